@@ -140,7 +140,9 @@ void HashFixedMath(Fnv64& f) {
     SinCosFromTable(angle, &sc);
     f.Add(static_cast<std::uint32_t>(sc.sin));
     f.Add(static_cast<std::uint32_t>(sc.cos));
-    f.Add(static_cast<std::uint32_t>(ArcTan(g.Signed(), g.Signed())));
+    const std::int32_t y = g.Signed();
+    const std::int32_t x = g.Signed();
+    f.Add(static_cast<std::uint32_t>(ArcTan(y, x)));
     f.Add(static_cast<std::uint32_t>(ArcCosTimes4(g.Signed())));
   }
   for (std::int16_t e : kQuarterSineTable) f.Add(static_cast<std::uint32_t>(e));
