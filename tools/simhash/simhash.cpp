@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/runtime.h"
+#include "simulation/table_geometry.h"
 #include "simulation/fixed_math.h"
 
 namespace {
@@ -148,6 +149,28 @@ void HashFixedMath(Fnv64& f) {
   for (std::int16_t e : kQuarterSineTable) f.Add(static_cast<std::uint32_t>(e));
 }
 
+// Every word of the physics constants and of the geometry of both table sizes.
+template <typename T>
+void HashWords(Fnv64& f, const T& record) {
+  static_assert(sizeof(T) % 4 == 0);
+  std::uint32_t words[sizeof(T) / 4];
+  std::memcpy(words, &record, sizeof(T));
+  for (std::uint32_t w : words) f.Add(w);
+}
+
+void HashTableGeometry(Fnv64& f) {
+  SetPhysicsConstants();
+  HashWords(f, physicsConstants);
+  const std::int32_t sizes[2][2] = {{kSmallTableHalfWidth, kSmallTableHalfLength},
+                                    {kLargeTableHalfWidth, kLargeTableHalfLength}};
+  for (const auto& size : sizes) {
+    tableHalfWidth = size[0];
+    tableHalfLength = size[1];
+    SetUpTableGeometry();
+    HashWords(f, tableGeometry);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +185,7 @@ int main(int argc, char** argv) {
   Fnv64 f;
   HashRandom(f);
   HashFixedMath(f);
+  HashTableGeometry(f);
   std::printf("%016llx\n", static_cast<unsigned long long>(f.h));
   return 0;
 }
