@@ -257,7 +257,7 @@ TEST(Prediction, RollingToTheLeftCushion) {
   StartFromTable([](BallState* s) { SetRolling(&s[0], 12, Vec3{-kUnitOne, 0, 0}); });
   FindNextEvents();
   EXPECT_EQ(events[0].contact, 16);
-  EXPECT_NEAR(Sec(eventTime), (12 - std::sqrt(31.5)) / 3.75, 1e-6);
+  EXPECT_NEAR(Sec(eventTime), (12 - std::sqrt(31.5)) / 3.75, 1e-5);  // root truncated to 16.16
 }
 
 TEST(Prediction, SideCushionSpans) {
