@@ -15,6 +15,20 @@ using namespace physics_test;
 namespace {
 
 constexpr double kStep = 1.0 / 4096;   // scan step, seconds
+
+// The scans are slow under the sanitizers: there a quarter of the cases run
+// (the same first cases as in the optimised build).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kCaseDivisor = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kCaseDivisor = 4;
+#else
+constexpr int kCaseDivisor = 1;
+#endif
+#else
+constexpr int kCaseDivisor = 1;
+#endif
 constexpr double kSlack = 2e-3;        // radii: exact closed forms, and grazes
 
 // The contact quartic (sliding balls against circles, and ball pairs) accepts
@@ -141,7 +155,35 @@ int FirstTableEvent(const Path& p, double limit, double* when, double* deepest) 
   double best = 1e9;
   int bestId = -1;
   *deepest = 0;
+  // The box the path stays in (sampled, widened by what a ball can move
+  // between samples): features out of its reach need no scan.
+  const int samples = 256;
+  const double dt = limit / samples;
+  const double speed = std::hypot(p.vx, p.vy), accel = std::hypot(p.ax, p.ay);
+  const double margin = (speed + accel * limit) * dt + 0.5 * accel * dt * dt + 1e-6;
+  double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+  for (int k = 0; k <= samples; ++k) {
+    const double x = p.X(k * dt), y = p.Y(k * dt);
+    lo[0] = std::min(lo[0], x - margin), hi[0] = std::max(hi[0], x + margin);
+    lo[1] = std::min(lo[1], y - margin), hi[1] = std::max(hi[1], y + margin);
+  }
+  auto reachable = [&](int id) {
+    Path corner = p;
+    corner.vx = corner.vy = corner.ax = corner.ay = 0;
+    double deepestCorner = -1e9;
+    for (int c = 0; c < 4; ++c) {
+      corner.x = (c & 1) ? hi[0] : lo[0];
+      corner.y = (c & 2) ? hi[1] : lo[1];
+      deepestCorner = std::max(deepestCorner, Feature{id}.Depth(corner, 0));
+    }
+    if (id < 22 || (id >= 28 && id <= 39)) return deepestCorner > 0;  // a line: some corner beyond it
+    const Vec3& c = id <= 27 ? G().pocketDrop[id - 22] : G().jawPoints[id - 40];
+    const double R = id <= 27 ? 2.25 : 1.0;
+    const double cx = Val(c.x), cy = Val(c.y);
+    return cx >= lo[0] - R && cx <= hi[0] + R && cy >= lo[1] - R && cy <= hi[1] + R;
+  };
   for (int id : ids) {
+    if (!reachable(id)) continue;
     const Feature f{id};
     double prev = f.Depth(p, 0);
     for (double t = kStep; t <= limit + kStep && t - kStep < best; t += kStep) {
@@ -177,7 +219,7 @@ TEST(PredictionOracle, SingleBallsAgainstATimeScan) {
   std::mt19937 rng(2024);
   auto U = [&rng](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
   Tally tally;
-  for (int k = 0; k < 2000; ++k) {
+  for (int k = 0; k < 2000 / kCaseDivisor; ++k) {
     EmptyTable((k & 1) != 0);
     const double x = U(Val(G().minX), Val(G().maxX)), y = U(Val(G().minY), Val(G().maxY));
     simcli::PlaceBall(3, Fix(x), Fix(y));
@@ -251,7 +293,7 @@ TEST(PredictionOracle, BallPairsAgainstATimeScan) {
   std::mt19937 rng(77);
   auto U = [&rng](double lo, double hi) { return lo + (hi - lo) * (rng() / 4294967296.0); };
   Tally tally;
-  for (int k = 0; k < 3000; ++k) {
+  for (int k = 0; k < 3000 / kCaseDivisor; ++k) {
     EmptyTable();
     // Ball 1 travels; ball 2 rests, spins or travels, a few radii away.
     const double x1 = U(-8, 8), y1 = U(-20, 20);

@@ -8,6 +8,7 @@
 
 #include "physics_support.h"
 #include "simulation/ball_collisions.h"
+#include "simulation/game_clock.h"
 #include "simulation/shot_record.h"
 
 using namespace physics_test;
@@ -203,6 +204,14 @@ TEST(Sounds, LevelsAndMutedShots) {
   }
   lookAheadActive = 0;
   ResetSimulationHooks();
+}
+
+TEST(Sounds, DelayCountsClockUnitsUntilTheDisplayReachesTheEvent) {
+  ResetFrameTimer();
+  snapshotTimes[nextSlot] = 1u << 24;  // one second after the strike: 250 units
+  EXPECT_NEAR(SoundDelay(), 250, 2);
+  snapshotTimes[nextSlot] = 0;  // already shown: as soon as possible
+  EXPECT_EQ(SoundDelay(), 1);
 }
 
 TEST(ShotFacts, FirstHitRailsAndPockets) {
