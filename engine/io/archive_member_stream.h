@@ -16,7 +16,9 @@ class ArchiveMemberStream : public FileStream {
   // reading only, so nothing is written and 0 comes back.
   DWORD Write(const void* buffer, DWORD count) override;
   // Relative to the member's start (0), its current position (1) or its end
-  // (2). Not clamped to the member. Returns the new member position.
+  // (2). Not clamped to the member: reads at or past its end, or before its
+  // start, return 0. Returns the new member position. An origin other than
+  // 0, 1 or 2 moves nothing.
   DWORD Seek(LONG offset, DWORD origin) override;
   void Close() override;
   DWORD Size() override;

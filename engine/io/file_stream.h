@@ -21,10 +21,15 @@ class FileStream : public ByteStream {
   // of more than 255 characters is kept cut short and opens nothing.
   bool Open(const WCHAR* path, DWORD access, DWORD share);
 
+  // All of these do nothing and return 0 while the stream is closed.
   DWORD Read(void* buffer, DWORD count) override;
   DWORD Write(const void* buffer, DWORD count) override;
+  // Sets the system file pointer and keeps the new absolute position (a
+  // refused move keeps 0xFFFFFFFF). An origin other than 0, 1 or 2 moves
+  // nothing and returns the current position.
   DWORD Seek(LONG offset, DWORD origin) override;
   void Close() override;
+  // Measured with three seeks, leaving the position where it was.
   DWORD Size() override;
 
   // The system file pointer, not moved.
