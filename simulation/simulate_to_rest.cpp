@@ -7,6 +7,11 @@
 
 SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver observer, void* context,
                               SimulateStats* stats) {
+  return SimulateToRest(limits, nullptr, observer, context, stats);
+}
+
+SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver beforeStep, StepObserver observer,
+                              void* context, SimulateStats* stats) {
   SimulateStats local{0, 0};
   std::uint32_t zeroRun = 0;
   SimulateResult result = SimulateAtRest;
@@ -25,6 +30,7 @@ SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver observe
       result = SimulateStuck;
       break;
     }
+    if (beforeStep != nullptr && !beforeStep(context)) break;
     RecordShotFacts();
     RunSimulationStep();
     ++local.steps;

@@ -29,3 +29,8 @@ struct SimulateStats {
 // is left, then commits the final snapshot.
 SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver observer, void* context,
                               SimulateStats* stats);
+
+// The same with a second observer, called when a search has found the next
+// events and before they are resolved (the predictions are still in place).
+SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver beforeStep, StepObserver afterStep,
+                              void* context, SimulateStats* stats);

@@ -135,24 +135,30 @@ inline bool LogStep(void* context) {
 }
 
 // Simulates the struck shot to rest, logging every event.
-inline void RunLogged(ShotLog* log, StepObserver extra = nullptr, void* extraContext = nullptr) {
-  const PredictionStats before = predictionStats;
+inline void RunLogged(ShotLog* log, StepObserver extra = nullptr, void* extraContext = nullptr,
+                      StepObserver before = nullptr) {
+  const PredictionStats start = predictionStats;
   struct Both {
     ShotLog* log;
     StepObserver extra;
     void* context;
-  } both{log, extra, extraContext};
+    StepObserver before;
+  } both{log, extra, extraContext, before};
   log->result = SimulateToRest(
       kDefaultSimulateLimits,
+      [](void* c) {
+        Both* b = static_cast<Both*>(c);
+        return b->before == nullptr || b->before(b->context);
+      },
       [](void* c) {
         Both* b = static_cast<Both*>(c);
         LogStep(b->log);
         return b->extra == nullptr || b->extra(b->context);
       },
       &both, &log->stats);
-  log->ballPredictions = predictionStats.ballPredictions - before.ballPredictions;
-  log->pairPredictions = predictionStats.pairPredictions - before.pairPredictions;
-  log->solverCalls = predictionStats.solverCalls - before.solverCalls;
+  log->ballPredictions = predictionStats.ballPredictions - start.ballPredictions;
+  log->pairPredictions = predictionStats.pairPredictions - start.pairPredictions;
+  log->solverCalls = predictionStats.solverCalls - start.solverCalls;
 }
 
 }  // namespace simcli

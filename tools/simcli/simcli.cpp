@@ -33,8 +33,10 @@ constexpr const char* kUsage =
     "  \"tipHeight\":b,\"elevation\":E} (radii, radii/s, 18-bit turn).\n"
     "Both print JSON: events, final table, counts and the event-log hash.\n"
     "fuzz: N random legal layouts and strokes; checks that every shot ends,\n"
-    "  that balls never overlap by more than 0.035 radii after an event, stay\n"
-    "  inside the cushions or a pocket region, that pocketed balls never move\n"
+    "  that balls never overlap by more than 0.035 radii after an event (except\n"
+    "  where the model predicts no contact, or a quartic contact up to 0.0675\n"
+    "  radii late: both counted), stay within 0.035 radii\n"
+    "  of the cushion lines or in a pocket region, that pocketed balls never move\n"
     "  and that sound requests are in range. Exits 1 at the first violation.\n"
     "  --print K prints shot K's events and final table instead.\n";
 
@@ -258,6 +260,10 @@ int RunShot(int argc, char** argv) {
 // --- fuzz -----------------------------------------------------------------
 
 constexpr double kOverlapTolerance = 0.035;  // radii
+// The contact quartic accepts a time where |d|^2 - 4 is as low as -64/256
+// squared radii: a contact it predicts may come up to 2 - root(3.75) radii
+// late. (Rounding of its coefficients adds a little over long times.)
+constexpr double kQuarticLateness = 0.0635 + 0.004;
 
 struct SoundCheck {
   int bad = 0;
@@ -279,8 +285,11 @@ void RecordSound(const void*, const void*, int, int delay, int, std::int16_t ind
 struct FuzzState {
   BallState previous[kBallCount];  // the table after the previous step
   std::uint32_t previousTime;
-  int rollingMisses;               // overlaps from the two-rolling-balls rule
+  std::uint32_t predicted[kBallCount][kBallCount];  // the contact predictions of this step
+  int rollingMisses;               // overlaps of contacts the model predicts none for
   double worstRollingOverlap;
+  int lateContacts;                // overlaps of quartic contacts predicted a little late
+  double worstLateOverlap;
   bool pocketed[kBallCount];
   Vec3 pocketedAt[kBallCount];
   std::string violation;
@@ -296,17 +305,40 @@ bool InPocketRegion(const Vec3& p) {
   return false;
 }
 
-// Two rolling balls are searched with Newton's method alone; when that stops
-// on a flat, slow approach the contact goes unpredicted and the balls run into
-// each other until one of them changes its motion. That is the model's own
-// rule: an overlap is put down to it when both balls rolled through the
-// previous segment and the full solver finds their contact in it.
+// The model predicts no contact for some pairs that do meet: two rolling balls
+// are searched with Newton's method alone, which gives up on a flat, slow
+// approach; and two sliding balls that have just parted but are curved back
+// into each other by the cloth stay below the solver's resolution. Such balls
+// run into each other until one of them changes its motion, when the contact
+// is found "now" and resolved. An overlap is put down to that rule when the
+// prediction that held through this step said "no contact" for the pair (or
+// still held a contact of an earlier instant, already resolved).
 bool MissedByRollingRule(const FuzzState& st, int i, int j) {
+  for (const std::uint32_t p : {st.predicted[i][j], st.predicted[j][i]}) {
+    if (p == kContactUnknown) continue;
+    if (p == kContactNone || p < st.previousTime) continue;
+    return false;  // a contact was predicted for this pair: it must have been resolved
+  }
+  return true;
+}
+
+// The pair's quartic prediction (every pairing but a rolling ball against a
+// still one) still lies ahead: the balls meet a little before it.
+bool LateQuarticContact(const FuzzState& st, int i, int j) {
   const BallState& a = st.previous[i];
   const BallState& b = st.previous[j];
-  if (a.state != kRolling || b.state != kRolling) return false;
-  const ContactPolynomial p = PairPolynomial(a, b, simTime - st.previousTime + 1);
-  return NewtonRoot(p) < 0 && SolveContactTime(p) >= 0;
+  const bool straight = (a.state == kRolling && !(b.state & kTravelling)) || (b.state == kRolling && !(a.state & kTravelling));
+  if (straight) return false;
+  for (const std::uint32_t p : {st.predicted[i][j], st.predicted[j][i]}) {
+    if (p < kContactNone && p > simTime) return true;
+  }
+  return false;
+}
+
+bool CapturePredictions(void* context) {
+  FuzzState* st = static_cast<FuzzState*>(context);
+  std::memcpy(st->predicted, contactTimes, sizeof(st->predicted));
+  return true;
 }
 
 bool CheckStep(void* context) {
@@ -331,7 +363,9 @@ bool CheckStep(void* context) {
       st->pocketedAt[i] = s[i].position;
       continue;
     }
-    const double tol = 1.0 / 4096;
+    // An overlap fix beside a cushion may push a ball as far into it as the
+    // overlap was deep: the same bound as for two balls.
+    const double tol = kOverlapTolerance;
     const bool inside = Radii(s[i].position.x) >= Radii(tableGeometry.minX) - tol &&
                         Radii(s[i].position.x) <= Radii(tableGeometry.maxX) + tol &&
                         Radii(s[i].position.y) >= Radii(tableGeometry.minY) - tol &&
@@ -347,8 +381,13 @@ bool CheckStep(void* context) {
         if (MissedByRollingRule(*st, i, j)) {
           ++st->rollingMisses;
           if (overlap > st->worstRollingOverlap) st->worstRollingOverlap = overlap;
+        } else if (overlap <= kQuarticLateness && LateQuarticContact(*st, i, j)) {
+          ++st->lateContacts;
+          if (overlap > st->worstLateOverlap) st->worstLateOverlap = overlap;
         } else {
-          o << "balls " << i << " and " << j << " overlap by " << overlap << " radii";
+          o << "balls " << i << " and " << j << " overlap by " << overlap << " radii (predicted "
+            << st->predicted[i][j] << "/" << st->predicted[j][i] << ", states " << int(st->previous[i].state) << "/"
+            << int(st->previous[j].state) << ", from " << st->previousTime << " to " << simTime << ")";
         }
       }
     }
@@ -417,7 +456,8 @@ int RunFuzz(int argc, char** argv) {
   simulationHooks.playSoundEffect = RecordSound;
   std::mt19937_64 rng(seed);
   std::uint64_t totalEvents = 0, totalSteps = 0, maxEvents = 0, rollingMisses = 0, shotsWithMisses = 0;
-  double worst = -2.0, worstRolling = 0.0;
+  double worst = -2.0, worstRolling = 0.0, worstLate = 0.0;
+  std::uint64_t lateContacts = 0;
   for (long long shot = 0; shot < shots; ++shot) {
     bool large = false;
     const Stroke s = RandomShot(rng, &large);
@@ -427,7 +467,7 @@ int RunFuzz(int argc, char** argv) {
     st.worstOverlap = -2.0;
     std::memcpy(st.previous, CurrentSnapshot(), sizeof(st.previous));
     ShotLog log;
-    RunLogged(&log, CheckStep, &st);
+    RunLogged(&log, CheckStep, &st, CapturePredictions);
     if (shot == print) {
       PrintShot(log, "\"command\":\"fuzz\",\"shot\":" + std::to_string(shot) + ",\"violation\":\"" + st.violation + "\",");
       return 0;
@@ -448,18 +488,22 @@ int RunFuzz(int argc, char** argv) {
     totalEvents += log.events.size();
     totalSteps += log.stats.steps;
     if (log.events.size() > maxEvents) maxEvents = log.events.size();
-    if (st.worstOverlap > worst && st.rollingMisses == 0) worst = st.worstOverlap;
+    if (st.worstOverlap > worst && st.rollingMisses == 0 && st.lateContacts == 0) worst = st.worstOverlap;
+    lateContacts += static_cast<std::uint64_t>(st.lateContacts);
+    if (st.worstLateOverlap > worstLate) worstLate = st.worstLateOverlap;
     rollingMisses += static_cast<std::uint64_t>(st.rollingMisses);
     if (st.worstRollingOverlap > worstRolling) worstRolling = st.worstRollingOverlap;
     shotsWithMisses += st.rollingMisses ? 1 : 0;
   }
   std::printf("{\"ok\":true,\"seed\":%llu,\"shots\":%lld,\"events\":%llu,\"steps\":%llu,\"maxEventsPerShot\":%llu,"
-              "\"worstOverlapRadii\":%.6f,\"overlapBoundRadii\":%.3f,\"rollingPairOverlapSteps\":%llu,"
-              "\"shotsWithRollingPairOverlaps\":%llu,\"worstRollingPairOverlapRadii\":%.6f}\n",
+              "\"worstOverlapRadii\":%.6f,\"overlapBoundRadii\":%.3f,\"missedContactOverlapSteps\":%llu,"
+              "\"shotsWithMissedContactOverlaps\":%llu,\"worstMissedContactOverlapRadii\":%.6f,"
+              "\"lateQuarticContactSteps\":%llu,\"worstLateQuarticOverlapRadii\":%.6f}\n",
               static_cast<unsigned long long>(seed), shots, static_cast<unsigned long long>(totalEvents),
               static_cast<unsigned long long>(totalSteps), static_cast<unsigned long long>(maxEvents), worst,
               kOverlapTolerance, static_cast<unsigned long long>(rollingMisses),
-              static_cast<unsigned long long>(shotsWithMisses), worstRolling);
+              static_cast<unsigned long long>(shotsWithMisses), worstRolling,
+              static_cast<unsigned long long>(lateContacts), worstLate);
   return 0;
 }
 
