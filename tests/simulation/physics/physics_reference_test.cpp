@@ -182,13 +182,14 @@ TEST(Collision, NinetyDegreeRuleWithinAFewDegreesForAStunCut) {
   }
 }
 
-TEST(Collision, BallsNeverKeepApproaching) {
+TEST(Collision, BallsNeverKeepApproachingNorGainEnergy) {
   // Random moving-against-still and moving-against-moving contacts.
   std::uint32_t seed = 7;
   auto next = [&seed]() {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 8) & 0xFFFF;
   };
+  int energyGains = 0;
   for (int k = 0; k < 500; ++k) {
     EmptyTable();
     const double ang = next() / 65536.0 * 2 * M_PI;
@@ -201,13 +202,23 @@ TEST(Collision, BallsNeverKeepApproaching) {
       if (bothMove) SetRolling(&s[1], next() / 300.0, Unit(next() / 65536.0 - 0.5, next() / 65536.0 - 0.5));
     });
     std::memcpy(BuiltSnapshot(), CurrentSnapshot(), sizeof(BallState) * kBallCount);
+    auto energy = [](const BallState* b) {
+      double e = 0;
+      for (int i = 0; i < 2; ++i) e += Speed(b[i]) * Speed(b[i]) + 0.4 * Val(b[i].spinRate) * Val(b[i].spinRate);
+      return e;
+    };
+    const double before = energy(BuiltSnapshot());
     TwoBallCollision(0, 1);
     const BallState* s = BuiltSnapshot();
+    if (energy(s) > before * (1 + 1e-6) + 1e-6) ++energyGains;
     const double nx = std::cos(ang), ny = std::sin(ang);
     const double va = (Speed(s[0]) * s[0].direction.x * nx + Speed(s[0]) * s[0].direction.y * ny) / kU;
     const double vb = (Speed(s[1]) * s[1].direction.x * nx + Speed(s[1]) * s[1].direction.y * ny) / kU;
     EXPECT_LE(va - vb, 1e-3) << k;
   }
+  // Kinetic energy v^2 + (2/5) w^2 (unit mass and radius) never grows in a
+  // ball-ball collision (cushions may add some: their bounce has a bias).
+  EXPECT_EQ(energyGains, 0);
 }
 
 TEST(Cushion, SquareHitWithoutSideSpinReturnsOnItsOwnLine) {
