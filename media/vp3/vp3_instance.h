@@ -147,6 +147,11 @@ struct Vp3SharedTables {
 
 // Kernels and frame stages (one file each).
 void Vp3InstallKernels(Vp3Kernels* kernels);
+// 2-D inverse DCT of natural-order coefficients (bottom row first): the
+// plain form and the one the kernels use (eight lines at once where the
+// processor allows; the same results).
+void Vp3Idct2DReference(const int16_t* natural, int16_t* residual);
+void Vp3Idct2D(const int16_t* natural, int16_t* residual);
 void Vp3DecodeBlockMap(Vp3Decoder* decoder);
 void Vp3DecodeModes(Vp3Decoder* decoder);
 void Vp3DecodeMotionVectors(Vp3Decoder* decoder);

@@ -17,7 +17,9 @@ inline int Signed(uint32_t sign, int magnitude) { return sign ? -magnitude : mag
 // Decodes one token for fragment f at coding position `position`.
 void DecodeToken(Vp3Decoder* d, int f, int position, const Vp3HuffmanTable* table) {
   Vp3BitReader* r = &d->reader;
-  const int token = d->kernels.huffmanWalk(r, table);
+  // The tree walk is inlined here (the hottest call of a frame); the
+  // kernel table entry is the same function.
+  const int token = Vp3HuffmanWalk(r, table);
   const int extraBits = kVp3TokenExtraBits[token];
   const uint32_t extra = extraBits ? Vp3ReadBits(r, extraBits) : 0;
   int run = 0;  // zeros before the value

@@ -174,3 +174,31 @@ TEST(Vp3Idct, DcOnlyBlocksUseTheRoundedShortcut) {
     for (int i = 0; i < 64; ++i) ASSERT_EQ(residual[i], want) << dc;
   }
 }
+
+TEST(Vp3Idct, FastTransformMatchesThePlainOneBitForBit) {
+  // Random blocks of every density, extreme values included (where the
+  // format's 16-bit truncations matter).
+  uint32_t state = 1;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  const int16_t extremes[] = {32767, -32768, 32760, -32761, 16384, -16385};
+  for (int n = 0; n < 20000; ++n) {
+    int16_t natural[64] = {};
+    const int used = 1 + static_cast<int>(next() % 64);
+    for (int c = 0; c < used; ++c) {
+      uint32_t pick = next();
+      int16_t value;
+      if (n % 5 == 0) value = extremes[pick % 6];
+      else if (n % 2) value = static_cast<int16_t>(static_cast<int>(pick % 4001) - 2000);
+      else value = static_cast<int16_t>(pick);
+      natural[kVp3ZigZag[c]] = value;
+    }
+    int16_t plain[64];
+    int16_t fast[64];
+    Vp3Idct2DReference(natural, plain);
+    Vp3Idct2D(natural, fast);
+    ASSERT_EQ(std::memcmp(plain, fast, sizeof(plain)), 0) << "block " << n;
+  }
+}
