@@ -42,8 +42,9 @@ struct Vp3Kernels {
   int (*huffmanWalk)(Vp3BitReader* reader, const Vp3HuffmanTable* table);
   void (*tokenPass)(Vp3Decoder* decoder, int position);
   void (*copyBlock)(uint8_t* dst, const uint8_t* src, int stride);
-  void (*filterAcrossVertical)(uint8_t* pixels, int stride, const int* bound);
-  void (*filterAcrossHorizontal)(uint8_t* pixels, int stride, const int* bound);
+  // Loop-filter edges: the bounding table of the frame and its limit.
+  void (*filterAcrossVertical)(uint8_t* pixels, int stride, const int* bound, int limit);
+  void (*filterAcrossHorizontal)(uint8_t* pixels, int stride, const int* bound, int limit);
   void (*buildBounding)(int* table, int limit);
   void (*buildZigZag)(uint8_t* map);
 };

@@ -294,8 +294,48 @@ void CopyBlock(uint8_t* dst, const uint8_t* src, int stride) {
   for (int r = 0; r < 8; ++r, dst += stride, src += stride) std::memcpy(dst, src, 8);
 }
 
+#if defined(__SSE2__)
+// The edge filter on eight lines at once, with p0..p3 widened to 16 bits.
+// The bounding function is evaluated as sign(x) * max(0, min(|x|, 2L - |x|)),
+// which is what the bounding table holds.
+inline void FilterLines(__m128i p0, __m128i p1, __m128i p2, __m128i p3, int limit, __m128i* n1, __m128i* n2) {
+  __m128i x = _mm_add_epi16(_mm_sub_epi16(p0, p3), _mm_mullo_epi16(_mm_sub_epi16(p2, p1), _mm_set1_epi16(3)));
+  x = _mm_srai_epi16(_mm_add_epi16(x, _mm_set1_epi16(4)), 3);
+  __m128i magnitude = _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+  __m128i bounded = _mm_min_epi16(magnitude, _mm_sub_epi16(_mm_set1_epi16(static_cast<int16_t>(2 * limit)), magnitude));
+  bounded = _mm_max_epi16(bounded, _mm_setzero_si128());
+  __m128i sign = _mm_srai_epi16(x, 15);
+  __m128i d = _mm_sub_epi16(_mm_xor_si128(bounded, sign), sign);
+  *n1 = _mm_packus_epi16(_mm_add_epi16(p1, d), _mm_setzero_si128());
+  *n2 = _mm_packus_epi16(_mm_sub_epi16(p2, d), _mm_setzero_si128());
+}
+#endif
+
 // `pixels` is the first sample right of a vertical edge; 8 rows.
-void FilterAcrossVertical(uint8_t* pixels, int stride, const int* bound) {
+void FilterAcrossVertical(uint8_t* pixels, int stride, const int* bound, int limit) {
+#if defined(__SSE2__)
+  (void)bound;
+  uint32_t rows[8];
+  for (int r = 0; r < 8; ++r) std::memcpy(&rows[r], pixels + r * stride - 2, 4);
+  __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows));
+  __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + 4));
+  // Transpose 8 rows x 4 samples into 4 vectors of 8 rows.
+  __m128i a = _mm_unpacklo_epi8(v0, v1);
+  __m128i b = _mm_unpackhi_epi8(v0, v1);
+  __m128i c = _mm_unpacklo_epi8(a, b);
+  __m128i d = _mm_unpackhi_epi8(a, b);
+  __m128i e = _mm_unpacklo_epi8(c, d);  // p0 | p1
+  __m128i f = _mm_unpackhi_epi8(c, d);  // p2 | p3
+  const __m128i zero = _mm_setzero_si128();
+  __m128i n1, n2;
+  FilterLines(_mm_unpacklo_epi8(e, zero), _mm_unpackhi_epi8(e, zero), _mm_unpacklo_epi8(f, zero),
+              _mm_unpackhi_epi8(f, zero), limit, &n1, &n2);
+  __m128i pairs = _mm_unpacklo_epi8(n1, n2);  // (p1, p2) of each row
+  uint16_t out[8];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), pairs);
+  for (int r = 0; r < 8; ++r) std::memcpy(pixels + r * stride - 1, &out[r], 2);
+#else
+  (void)limit;
   for (int r = 0; r < 8; ++r, pixels += stride) {
     int p0 = pixels[-2];
     int p1 = pixels[-1];
@@ -305,10 +345,20 @@ void FilterAcrossVertical(uint8_t* pixels, int stride, const int* bound) {
     pixels[-1] = Vp3Clamp255(p1 + d);
     pixels[0] = Vp3Clamp255(p2 - d);
   }
+#endif
 }
 
 // `pixels` is the first sample above a horizontal edge; 8 columns.
-void FilterAcrossHorizontal(uint8_t* pixels, int stride, const int* bound) {
+void FilterAcrossHorizontal(uint8_t* pixels, int stride, const int* bound, int limit) {
+#if defined(__SSE2__)
+  (void)bound;
+  __m128i n1, n2;
+  FilterLines(LoadWidened(pixels - 2 * stride), LoadWidened(pixels - stride), LoadWidened(pixels),
+              LoadWidened(pixels + stride), limit, &n1, &n2);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels - stride), n1);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), n2);
+#else
+  (void)limit;
   for (int c = 0; c < 8; ++c, ++pixels) {
     int p0 = pixels[-2 * stride];
     int p1 = pixels[-stride];
@@ -318,6 +368,7 @@ void FilterAcrossHorizontal(uint8_t* pixels, int stride, const int* bound) {
     pixels[-stride] = Vp3Clamp255(p1 + d);
     pixels[0] = Vp3Clamp255(p2 - d);
   }
+#endif
 }
 
 void BuildBounding(int* table, int limit) {

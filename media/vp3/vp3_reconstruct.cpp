@@ -104,12 +104,12 @@ void LoopFilter(Vp3Decoder* d, uint8_t* frame) {
         const int f = p.firstFragment + row * p.fragmentsAcross + col;
         if (!d->coded[f]) continue;
         uint8_t* pixels = frame + d->bufferOffset[f];
-        if (col > 0) d->kernels.filterAcrossVertical(pixels, p.stride, bound);
-        if (row > 0) d->kernels.filterAcrossHorizontal(pixels, p.stride, bound);
+        if (col > 0) d->kernels.filterAcrossVertical(pixels, p.stride, bound, limit);
+        if (row > 0) d->kernels.filterAcrossHorizontal(pixels, p.stride, bound, limit);
         if (col + 1 < p.fragmentsAcross && !d->coded[f + 1])
-          d->kernels.filterAcrossVertical(pixels + 8, p.stride, bound);
+          d->kernels.filterAcrossVertical(pixels + 8, p.stride, bound, limit);
         if (row + 1 < p.fragmentsDown && !d->coded[f + p.fragmentsAcross])
-          d->kernels.filterAcrossHorizontal(pixels + 8 * p.stride, p.stride, bound);
+          d->kernels.filterAcrossHorizontal(pixels + 8 * p.stride, p.stride, bound, limit);
       }
     }
   }

@@ -202,3 +202,46 @@ TEST(Vp3Idct, FastTransformMatchesThePlainOneBitForBit) {
     ASSERT_EQ(std::memcmp(plain, fast, sizeof(plain)), 0) << "block " << n;
   }
 }
+
+TEST(Vp3LoopFilter, EdgeKernelsFollowTheBoundingTable) {
+  // Brute force from the bounding table: d = f((p0 - p3 + 3 (p2 - p1) + 4) >> 3),
+  // p1 + d and p2 - d clamped, for random edges and every non-zero limit.
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  uint32_t state = 5;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(state >> 24);
+  };
+  constexpr int kStride = 16;
+  int bound[512];
+  for (int limit = 1; limit <= 30; ++limit) {
+    k.buildBounding(bound, limit);
+    for (int x = -256; x < 256; ++x) {
+      int m = x < 0 ? -x : x;
+      int want = m < limit ? x : (m < 2 * limit ? (x < 0 ? -(2 * limit - m) : 2 * limit - m) : 0);
+      ASSERT_EQ(bound[x + 256], want);
+    }
+    for (int n = 0; n < 40; ++n) {
+      uint8_t block[kStride * kStride];
+      for (uint8_t& v : block) v = (n % 4 == 0) ? static_cast<uint8_t>(n * 3 + (next() & 7)) : next();
+      uint8_t expected[kStride * kStride];
+      std::memcpy(expected, block, sizeof(block));
+      const bool vertical = n % 2 == 0;
+      uint8_t* at = block + 4 * kStride + 4;
+      uint8_t* want = expected + 4 * kStride + 4;
+      for (int i = 0; i < 8; ++i) {
+        const int step = vertical ? 1 : kStride;   // across the edge
+        const int along = vertical ? kStride : 1;  // along the edge
+        uint8_t* q = want + i * along;
+        int p0 = q[-2 * step], p1 = q[-step], p2 = q[0], p3 = q[step];
+        int d = bound[256 + ((p0 - p3 + 3 * (p2 - p1) + 4) >> 3)];
+        q[-step] = Vp3Clamp255(p1 + d);
+        q[0] = Vp3Clamp255(p2 - d);
+      }
+      if (vertical) k.filterAcrossVertical(at, kStride, bound, limit);
+      else k.filterAcrossHorizontal(at, kStride, bound, limit);
+      ASSERT_EQ(std::memcmp(block, expected, sizeof(block)), 0) << "limit " << limit << " case " << n;
+    }
+  }
+}
