@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "media/vp3/vp3_decoder.h"
 #include "tools/vp3dec/vp3_stream_file.h"
 
@@ -14,7 +16,7 @@ namespace {
 
 Vp3StreamFile MakeStream(const char* pattern, int quality, int keyint, int frames) {
   const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                           "/vp3_bench_" + pattern + std::to_string(quality) + "_" + std::to_string(keyint) + ".vp3s";
+                           "/vp3_bench_" + std::to_string(getpid()) + "_" + pattern + std::to_string(quality) + "_" + std::to_string(keyint) + ".vp3s";
   const std::string command = std::string(VP3ENC_PATH) + " --size 176x144 --frames " + std::to_string(frames) +
                               " --pattern " + pattern + " --quality " + std::to_string(quality) + " --keyint " +
                               std::to_string(keyint) + " " + path;

@@ -9,6 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
+  // A decoder that stays alive keeps the shared code tables built, so each
+  // input does not pay for building them again.
+  static Vp3Decoder* keepTablesBuilt = nullptr;
+  if (!keepTablesBuilt) Vp3Create(&keepTablesBuilt, 16, 16);
   const uint8_t options = data[0];
   ++data;
   --size;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct Run {
 
 bool Encode(const Config& c, Run* run) {
   const std::string dir = testing::TempDir();
-  const std::string tag = std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + c.pattern + "_" +
+  const std::string tag = std::to_string(getpid()) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + c.pattern + "_" +
                           std::to_string(c.quality) + "_" + std::to_string(c.keyint);
   const std::string out = dir + "/vp3ref_" + tag + ".vp3s";
   const std::string ref = dir + "/vp3ref_" + tag + ".yuv";
