@@ -538,3 +538,35 @@ TEST(Vp3Frames, KeyFrameRefreshesGoldenAndStaleModesDoNotSurvive) {
   EXPECT_EQ(dec.d->codedCount, 2);
   EXPECT_EQ(std::memcmp(dec.d->lastFrame, last.data(), last.size()), 0);
 }
+
+TEST(Vp3Frames, QualityIndexes48AndAboveAreNotLoopFiltered) {
+  // Flat blocks of nearby levels: the loop filter softens their edges unless
+  // the frame's quality index is 48 or more.
+  auto decodeAndCountRoughBlocks = [](int qi) {
+    Decoder dec(32, 32);
+    Vp3StreamBuilder key;
+    key.KeyHeader(qi);
+    key.Put(0, 8);
+    for (int i = 0; i < 24; ++i) key.Token(0, 13 + (i * 5) % 4, static_cast<uint32_t>(i & 1));  // DC +-3..6
+    key.Put(0, 8);
+    key.Token(Vp3AcTable(1, 0), 6, 0);
+    dec.Decode(key.Bytes());
+    Vp3FrameDescription pic{};
+    Vp3GetFrame(dec.d, &pic);
+    int rough = 0;
+    for (int by = 0; by < 32; by += 8) {
+      for (int bx = 0; bx < 32; bx += 8) {
+        const uint8_t* block = pic.luma + by * static_cast<int>(pic.lumaStride) + bx;
+        bool flat = true;
+        for (int r = 0; r < 8; ++r)
+          for (int c = 0; c < 8; ++c) flat &= block[r * static_cast<int>(pic.lumaStride) + c] == block[0];
+        rough += !flat;
+      }
+    }
+    return rough;
+  };
+  EXPECT_GT(decodeAndCountRoughBlocks(20), 0);
+  EXPECT_GT(decodeAndCountRoughBlocks(47), 0);
+  EXPECT_EQ(decodeAndCountRoughBlocks(48), 0);
+  EXPECT_EQ(decodeAndCountRoughBlocks(63), 0);
+}
