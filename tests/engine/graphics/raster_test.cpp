@@ -650,3 +650,31 @@ TEST_F(Raster, ClipAndProjectGivesLogicalPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 8-bit textured filler reads rows of 128 texels: narrower textures are
+// not drawn into the mask.
+TEST_F(Raster, EightBitTexturedFillerNeedsFullRows) {
+  ScreenMesh mesh(*d, 4);
+  mesh.Set(0, 0, 0);
+  mesh.Set(1, 0, 8);
+  mesh.Set(2, 32, 8);
+  mesh.Set(3, 32, 0);
+  TexturedQuadFace quad{{0, 1, 2, 3}, {Fix(0.5), Fix(0.5), Fix(32.5), Fix(32.5)}, {Fix(0.5), Fix(8.5), Fix(8.5), Fix(0.5)}};
+  auto wide = MakeTexture(kFormatAlpha8, 128, 8);
+  for (int i = 0; i < 128 * 8; ++i) wide->pixels[i] = static_cast<BYTE>(i % 128 + 1);
+  auto narrow = MakeTexture(kFormatAlpha8, 32, 8);
+  for (int i = 0; i < 32 * 8; ++i) narrow->pixels[i] = 7;
+  d->SelectTarget(kTargetMask, 0, 0, 0, 0);
+  d->SetTexture(0, wide.get());
+  d->DrawIndexed(kModeTexturedQuads, 1, mesh.key.data(), 4, &quad, 1, 0);
+  EXPECT_EQ(d->maskBuffer[3 * 176 + 5], 6);  // texel (5, 3) of the 128-wide row layout
+  std::memset(d->maskBuffer, 0, 176 * 220);
+  d->SetTexture(0, narrow.get());
+  d->DrawIndexed(kModeTexturedQuads, 1, mesh.key.data(), 4, &quad, 1, 0);
+  for (int i = 0; i < 176 * 220; ++i) ASSERT_EQ(d->maskBuffer[i], 0);
+  d->SelectTarget(kTargetBackBuffer, 0, 0, 0, 0);
+}
+
+}  // namespace
