@@ -678,3 +678,31 @@ TEST_F(Raster, EightBitTexturedFillerNeedsFullRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A non-convex polygon crosses a plane many times: the clipper stays within its
+// work area and hands back a bounded list.
+TEST_F(Raster, NonConvexInputStaysInsideTheClipper) {
+  TransformedVertex zigzag[kClipMaxInput];
+  for (int i = 0; i < kClipMaxInput; ++i) {
+    zigzag[i] = TransformedVertex{};
+    zigzag[i].w = kFixedOne;
+    // X alternates far outside and inside the left edge; Y walks across.
+    zigzag[i].x = (i % 2) ? Fix(0.5) : Fix(-3);
+    zigzag[i].y = Fix(-0.9 + 1.8 * i / kClipMaxInput);
+    zigzag[i].z = (i % 3 == 0) ? Fix(-2) : 0;  // and the near plane too
+    zigzag[i].outcode = d->ClipOutcodeX(&zigzag[i]) | d->ClipOutcodeY(&zigzag[i]) |
+                        (zigzag[i].z < -zigzag[i].w ? kOutNear : 0);
+  }
+  TransformedVertex** list = nullptr;
+  int n = d->ClipPolygon(&list, zigzag, kClipMaxInput);
+  EXPECT_LE(n, kClipMaxOutput);
+  for (int i = 0; i < n; ++i) EXPECT_LT(d->clipIndices[i], kClipCapacity);
+  TransformedVertex big[kClipMaxInput + 1] = {};
+  EXPECT_EQ(d->ClipPolygon(&list, big, kClipMaxInput + 1), 0);
+  // Drawn through the filler, the result stays on the screen.
+  if (n >= 3) d->FillFlat16(d->clipWork, d->clipIndices, n);
+}
+
+}  // namespace
