@@ -45,11 +45,13 @@ function(feltmoor_library name dir)
   endif()
 endfunction()
 
-# feltmoor_tool(NAME SOURCES ... LIBS ...): a command-line tool in tools/.
+# feltmoor_tool(NAME SOURCES ... LIBS ...): a command-line tool in tools/. Built
+# without RTTI like the game code it links; exceptions are allowed.
 function(feltmoor_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${FELTMOOR_ROOT})
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
@@ -80,6 +82,7 @@ function(feltmoor_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${FELTMOOR_ROOT})
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
