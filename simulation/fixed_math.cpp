@@ -47,12 +47,13 @@ inline u32 Root64(u64 v) {
   u64 rem = v;
   u64 root = 0;
   while (bit != 0) {
+    // Branch-free: the digit is 1 when the trial fits under the remainder (the
+    // digits of arbitrary values are unpredictable to a branch predictor).
     const u64 trial = root + bit;
+    const u64 take = u64{0} - static_cast<u64>(rem >= trial);
     root >>= 1;
-    if (rem >= trial) {
-      rem -= trial;
-      root += bit;
-    }
+    rem -= trial & take;
+    root += bit & take;
     bit >>= 2;
   }
   return static_cast<u32>(root);

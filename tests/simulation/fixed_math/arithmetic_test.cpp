@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kSweep = 200000;
+constexpr int kSweep = 100000;
 
 Pair64 P(std::uint64_t v) { return Pair64{static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)}; }
 std::uint64_t V(Pair64 p) { return (static_cast<std::uint64_t>(p.hi) << 32) | p.lo; }

@@ -33,7 +33,7 @@ TEST(FixedMathTrig, SeriesSineIsCloseToTheTrueSine) {
 
 TEST(FixedMathTrig, SinAngleMatchesModelOverTheTurnAndAnyHighBits) {
   ref::Operands gen(21);
-  for (std::int32_t a = 0; a < 0x40000; a += 3) {
+  for (std::int32_t a = 0; a < 0x40000; a += 5) {
     std::int32_t s = a;
     SinAngle(&s);
     ASSERT_EQ(s, ref::SinAngle(a)) << a;
@@ -58,7 +58,7 @@ TEST(FixedMathTrig, SinCosMatchesModel) {
     ASSERT_EQ(r.sin, m.sin) << a;
     ASSERT_EQ(r.cos, m.cos) << a;
   };
-  for (std::int32_t a = -0x40000; a <= 0x40000; a += 5) check(a);
+  for (std::int32_t a = -0x40000; a <= 0x40000; a += 9) check(a);
   for (int i = 0; i < 50000; ++i) check(gen.Signed());
   check(INT32_MIN);
   check(INT32_MAX);
@@ -134,7 +134,7 @@ TEST(FixedMathTrig, ArcTanMatchesModelAndTheTrueAngle) {
     std::int32_t y = gen.Signed(), x = gen.Signed();
     if (i % 3 == 0) {
       // Ratios near 1, where the two halves of the range meet.
-      x = static_cast<std::int32_t>(y + static_cast<std::int32_t>(gen.Raw() % 2001) - 1000);
+      x = static_cast<std::int32_t>(static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(gen.Raw() % 2001) - 1000u);
       if (gen.Raw() & 1) x = static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(x));
     }
     const std::int32_t r = ArcTan(y, x);

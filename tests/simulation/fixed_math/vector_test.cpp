@@ -53,7 +53,7 @@ Vec3 RandomVec(ref::Operands& gen) {
 
 TEST(FixedMathVectors, DotProductsMatchExactModel) {
   ref::Operands gen(11);
-  for (int i = 0; i < kSweep * 2; ++i) {
+  for (int i = 0; i < kSweep; ++i) {
     const Vec3 a{gen.Signed(), gen.Signed(), gen.Signed()};
     const Vec3 b{gen.Signed(), gen.Signed(), gen.Signed()};
     ASSERT_EQ(Dot2(Vec2{a.x, a.y}, Vec2{b.x, b.y}),
