@@ -118,11 +118,12 @@ int CueSpotBlocked(std::int32_t x, std::int32_t y) {
   return 0;
 }
 
-}  // namespace
-
+// Table marks for the current table length.
 std::int32_t FootSpotY() { return tableHalfLength >> 1; }
 std::int32_t HeadSpotY() { return (tableHalfLength >> 2) * -3; }
 std::int32_t HeadStringY() { return -(tableHalfLength >> 1); }
+
+}  // namespace
 
 int CentresTouch(const Vec3& a, const Vec3& b) { return PointsTouch(a.x, a.y, b.x, b.y); }
 

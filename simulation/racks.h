@@ -41,11 +41,6 @@ extern std::uint8_t avoidFootSpot;   // jitter also keeps balls clear of the foo
 extern std::uint8_t rackMadeBefore;  // a rack was made before in this run
 extern std::uint8_t matchFirstRack;  // set at match start, cleared by the next rack
 
-// Table marks for the current table length.
-std::int32_t FootSpotY();
-std::int32_t HeadSpotY();
-std::int32_t HeadStringY();
-
 // Rebuilds the six layouts for the current tableHalfLength (on each room load).
 void BuildRackLayouts();
 // The opening rack of a game: layout, pause, shuffle and jitter.
