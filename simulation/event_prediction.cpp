@@ -283,6 +283,17 @@ void JawPointsSliding(const BallMotion& m, Best* best) {
 
 bool IsCushionOrPocket(int id) { return id >= 16 && id <= 27; }
 
+// A cushion contact comes before any jaw point for a ball that rolls straight
+// from inside the cushion lines, so the jaw points need not be examined then.
+// A ball that starts outside them (in a pocket mouth) can meet a jaw point
+// first, and so can a sliding ball whose curved path enters a pocket mouth
+// before it reaches a cushion: those always examine the jaw points.
+bool JawPointsNeeded(const BallMotion& m, int bestContact) {
+  if (!IsCushionOrPocket(bestContact)) return true;
+  const TableGeometry& g = tableGeometry;
+  return m.position.x < g.minX || m.position.x > g.maxX || m.position.y < g.minY || m.position.y > g.maxY;
+}
+
 // Quotient (x << 24) / rate when it fits, else none.
 i64 TimeToZero(i32 x, i32 rate) {
   if (rate <= 0 || x < 0) return -1;
@@ -302,14 +313,14 @@ void PredictOneBall(int i) {
       Offer(&best, TimeToZero(m.speed, physicsConstants.rollingDecel), i);
       CushionsRolling(m, &best);
       JawSegmentsRolling(m, &best);
-      if (!IsCushionOrPocket(best.contact)) JawPointsRolling(m, &best);
+      if (JawPointsNeeded(m, best.contact)) JawPointsRolling(m, &best);
       PocketsRolling(m, &best);
       break;
     case kSliding:
       Offer(&best, TimeToZero(m.slipSpeed, physicsConstants.slideFactor), i);
       CushionsSliding(m, &best);
       JawSegmentsSliding(m, &best);
-      if (!IsCushionOrPocket(best.contact)) JawPointsSliding(m, &best);
+      JawPointsSliding(m, &best);
       PocketsSliding(m, &best);
       break;
     default:
@@ -333,27 +344,43 @@ struct Kinematics {
 };
 Kinematics kin[kBallCount];
 
+// Velocity and acceleration of a travelling ball in a snapshot.
+Kinematics KinematicsOf(const BallState& b) {
+  Kinematics k{0, 0, 0, 0};
+  if (!(b.state & kTravelling)) return k;
+  k.vx = M30(b.direction.x, b.speed);
+  k.vy = M30(b.direction.y, b.speed);
+  if (b.state == kRolling) {
+    k.ax = Neg(M30(b.direction.x, physicsConstants.rollingDecel));
+    k.ay = Neg(M30(b.direction.y, physicsConstants.rollingDecel));
+  } else {
+    Vec3 u{Sub(k.vx, M30(b.spinAxis.y, b.spinRate)), 0, Add(k.vy, M30(b.spinAxis.x, b.spinRate))};
+    Normalize2Prescaled(&u);
+    k.ax = Neg(M30(u.x, physicsConstants.slideFactor2of7));
+    k.ay = Neg(M30(u.y, physicsConstants.slideFactor2of7));
+  }
+  return k;
+}
+
 void ComputeBallAccelerations() {
   const BallState* cur = CurrentSnapshot();
-  for (int i = 0; i < kBallCount; ++i) {
-    const BallState& b = cur[i];
-    Kinematics& k = kin[i];
-    if (!(b.state & kTravelling)) {
-      k = Kinematics{0, 0, 0, 0};
-      continue;
-    }
-    k.vx = M30(b.direction.x, b.speed);
-    k.vy = M30(b.direction.y, b.speed);
-    if (b.state == kRolling) {
-      k.ax = Neg(M30(b.direction.x, physicsConstants.rollingDecel));
-      k.ay = Neg(M30(b.direction.y, physicsConstants.rollingDecel));
-    } else {
-      Vec3 u{Sub(k.vx, M30(b.spinAxis.y, b.spinRate)), 0, Add(k.vy, M30(b.spinAxis.x, b.spinRate))};
-      Normalize2Prescaled(&u);
-      k.ax = Neg(M30(u.x, physicsConstants.slideFactor2of7));
-      k.ay = Neg(M30(u.y, physicsConstants.slideFactor2of7));
-    }
-  }
+  for (int i = 0; i < kBallCount; ++i) kin[i] = KinematicsOf(cur[i]);
+}
+
+ContactPolynomial PolynomialOf(const BallState& a, const Kinematics& ka, const BallState& b, const Kinematics& kb) {
+  const i32 dx = Sub(a.position.x, b.position.x), dy = Sub(a.position.y, b.position.y);
+  const i32 dvx = Sub(ka.vx, kb.vx), dvy = Sub(ka.vy, kb.vy);
+  const i32 dax = Sub(ka.ax, kb.ax), day = Sub(ka.ay, kb.ay);
+  ContactPolynomial p;
+  p.c0 = R24(static_cast<i64>(Square(dx, dy)) - kFourSquared);
+  p.c1 = R24(2 * Dot(dx, dy, dvx, dvy));
+  p.c2 = R24(static_cast<i64>(Square(dvx, dvy)) + Dot(dx, dy, dax, day));
+  p.c3 = R24(Dot(dvx, dvy, dax, day));
+  p.c4x4 = R24(static_cast<i64>(Square(dax, day)));
+  p.c4 = p.c4x4 >> 2;
+  p.jawPoint = false;
+  p.horizon = kMaxHorizon;
+  return p;
 }
 
 u32 HorizonUntil(u32 absolute) {
@@ -388,19 +415,7 @@ u32 PredictPair(int i, int j) {
     if (entry > 0x7FFFFFFF) return kContactNone;
     return Stored(RollingTravelTime(static_cast<i32>(entry), a.speed));
   }
-  const Kinematics& ka = kin[i];
-  const Kinematics& kb = kin[j];
-  const i32 dx = Sub(a.position.x, b.position.x), dy = Sub(a.position.y, b.position.y);
-  const i32 dvx = Sub(ka.vx, kb.vx), dvy = Sub(ka.vy, kb.vy);
-  const i32 dax = Sub(ka.ax, kb.ax), day = Sub(ka.ay, kb.ay);
-  ContactPolynomial p;
-  p.c0 = R24(static_cast<i64>(Square(dx, dy)) - kFourSquared);
-  p.c1 = R24(2 * Dot(dx, dy, dvx, dvy));
-  p.c2 = R24(static_cast<i64>(Square(dvx, dvy)) + Dot(dx, dy, dax, day));
-  p.c3 = R24(Dot(dvx, dvy, dax, day));
-  p.c4x4 = R24(static_cast<i64>(Square(dax, day)));
-  p.c4 = p.c4x4 >> 2;
-  p.jawPoint = false;
+  ContactPolynomial p = PolynomialOf(a, kin[i], b, kin[j]);
   u32 until = eventCache[i].time;
   if (jTravels && eventCache[j].time < until) until = eventCache[j].time;
   p.horizon = HorizonUntil(until);
@@ -447,6 +462,12 @@ void CollectCached(bool stateChanges) {
 }
 
 }  // namespace
+
+ContactPolynomial PairPolynomial(const BallState& a, const BallState& b, std::uint32_t horizon) {
+  ContactPolynomial p = PolynomialOf(a, KinematicsOf(a), b, KinematicsOf(b));
+  p.horizon = horizon < kMaxHorizon ? horizon : kMaxHorizon;
+  return p;
+}
 
 void ClearContactIgnoreList() { contactIgnoreLength = 0; }
 

@@ -63,5 +63,10 @@ struct ContactPolynomial {
   bool jawPoint;  // a probe at exactly P = 0 counts as a root
 };
 std::int64_t SolveContactTime(const ContactPolynomial& p);
+
+struct BallState;
+// The contact quartic of two balls as the pair prediction forms it from
+// their states in one snapshot (relative to that snapshot's time).
+ContactPolynomial PairPolynomial(const BallState& a, const BallState& b, std::uint32_t horizon);
 std::int64_t NewtonRoot(const ContactPolynomial& p);
 std::int64_t BracketRoot(const ContactPolynomial& p);
