@@ -148,7 +148,7 @@ Stroke RandomStroke(std::mt19937_64& rng, int target, bool isBreak) {
   const Vec3 cue = tableBalls[0].position;
   if (target != 0 && rng() % 8 != 0) {
     const Vec3 t = tableBalls[target].position;
-    const std::int32_t off = static_cast<std::int32_t>(rng() % 196609) - 98304;  // up to 1.5 radii off centre
+    const std::int32_t off = static_cast<std::int32_t>(rng() % 131073) - 65536;  // up to 1 radius off centre
     d = Vec2{t.x - cue.x, t.y - cue.y};
     NormalizePairPrescaled(&d);
     // Aim at a point beside the ball, across the line of aim.
@@ -167,10 +167,17 @@ Stroke RandomStroke(std::mt19937_64& rng, int target, bool isBreak) {
     s.speed = (gameType == GameStraightPool ? 144 : 400 + static_cast<int>(rng() % 241)) * kOne;
   } else {
     const int kind = static_cast<int>(rng() % 10);
-    const std::uint32_t top = kind < 2 ? 20 : (kind < 9 ? 160 : 640);
+    const std::uint32_t top = kind < 1 ? 20 : (kind < 9 ? 120 : 640);
     s.speed = static_cast<std::int32_t>(kOne + rng() % (top * kOne));
+    // Most strokes are hard enough to carry the cue ball to its ball and the
+    // balls on to a cushion.
+    if (target != 0 && kind >= 1) {
+      const double dx = Radii(tableBalls[target].position.x - cue.x), dy = Radii(tableBalls[target].position.y - cue.y);
+      const double need = std::sqrt(8.0 * (std::sqrt(dx * dx + dy * dy) + 16.0));
+      if (Radii(s.speed) < need) s.speed = static_cast<std::int32_t>(need * 65536.0);
+    }
   }
-  const double r = static_cast<double>(rng() % 1001) / 1000.0 * 0.6;
+  const double r = static_cast<double>(rng() % 1001) / 1000.0 * 0.35;
   const double ang = static_cast<double>(rng() % 3600) / 3600.0 * 6.283185307179586;
   s.tipSide = static_cast<std::int32_t>(std::lround(r * std::cos(ang) * 65536.0));
   s.tipHeight = static_cast<std::int32_t>(std::lround(r * std::sin(ang) * 65536.0));
@@ -291,6 +298,18 @@ int TakeOffEscapedBalls(std::uint32_t placedMask, long long shot, const Stroke& 
   return escaped;
 }
 
+// Straight Pool from a thinned rack: only `keep` object balls stay, so the
+// re-racks come within reach of random play.
+void ThinRack(std::mt19937_64& rng, int keep) {
+  int on = 15;
+  while (on > keep) {
+    const int n = 1 + static_cast<int>(rng() % 15);
+    if (!OnTable(n)) continue;
+    tableBalls[n].state = kPocketed;
+    --on;
+  }
+}
+
 const char* BallInHandName(int flags) {
   if (!(flags & ShotBallInHand)) return "none";
   return (flags & ShotBehindHeadString) ? "behindHeadString" : "anywhere";
@@ -326,7 +345,7 @@ int RunSelfplay(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string k = argv[i];
     if (k != "--game" && k != "--shots" && k != "--seed" && k != "--table" && k != "--race" && k != "--mode" &&
-        k != "--points")
+        k != "--points" && k != "--balls")
       Fail("unknown option '" + k + "'");
     if (i + 1 >= argc) Fail("missing value for " + k);
     args[k] = argv[++i];
@@ -339,6 +358,8 @@ int RunSelfplay(int argc, char** argv) {
   const auto seed = static_cast<std::uint64_t>(Integer(args["--seed"], "seed", 0, 0x7FFFFFFFFFFFFFFFll));
   const int race = args.count("--race") ? static_cast<int>(Integer(args["--race"], "race", 1, 99)) : 3;
   const int points = args.count("--points") ? static_cast<int>(Integer(args["--points"], "points", 1, 150)) : 20;
+  const int keepBalls = args.count("--balls") ? static_cast<int>(Integer(args["--balls"], "balls", 1, 15)) : 15;
+  if (keepBalls < 15 && game != GameStraightPool) Fail("--balls is for Straight Pool");
   bool large = false;
   if (args.count("--table")) {
     if (args["--table"] == "large") {
@@ -379,6 +400,7 @@ int RunSelfplay(int argc, char** argv) {
   match.pointsToWin = static_cast<std::int16_t>(points);
   matchFirstRack = 1;
   RackBalls(game);
+  ThinRack(rng, keepBalls);
 
   std::map<std::string, long long> counts;
   long long matches = 0;
@@ -454,7 +476,8 @@ int RunSelfplay(int argc, char** argv) {
 
     std::ostringstream line;
     line << "{\"shot\":" << shot << ",\"game\":\"" << kGameNames[game] << "\",\"break\":" << (isBreak ? "true" : "false")
-         << ",\"shooter\":" << shooterBefore << ",\"scratch\":" << scratch << ",\"pocketed\":[";
+         << ",\"shooter\":" << shooterBefore << ",\"target\":" << target << ",\"speed\":" << Radii(s.speed)
+         << ",\"firstHit\":" << int(shotRecord.firstBallHit) << ",\"scratch\":" << scratch << ",\"pocketed\":[";
     bool first = true;
     for (int n = 0; n < kBallCount; ++n) {
       if (static_cast<std::uint16_t>(match.pocketedThisShot) & BallBit(n)) {
@@ -468,6 +491,11 @@ int RunSelfplay(int argc, char** argv) {
          << "],\"next\":" << int(match.shooter) << ",\"ballInHand\":\"" << BallInHandName(match.flags)
          << "\",\"newRack\":" << ((match.flags & ShotBreak) ? "true" : "false")
          << ",\"matchOver\":" << ((match.flags & ShotMatchOver) ? "true" : "false")
+         << ",\"objectBallsOn\":" << __builtin_popcount([] {
+              std::uint32_t on = 0;
+              for (int n = 1; n < kBallCount; ++n) on |= OnTable(n) ? BallBit(n) : 0;
+              return on;
+            }())
          << ",\"frames\":" << shotClock.framesShown << ",\"searches\":" << shotClock.stepCount;
     if (!violation.empty()) {
       line << ",\"ok\":false,\"seed\":" << seed << ",\"violation\":\"" << violation << "\"}";
@@ -490,6 +518,7 @@ int RunSelfplay(int argc, char** argv) {
       match.shooter = 0;
       matchFirstRack = 1;
       RackBalls(game);
+      ThinRack(rng, keepBalls);
     } else if ((shotRecord.onTableMask & 0x7FFF) == 0 || game == GamePractice) {
       // Practice has no referee: rack again once the table is cleared.
       bool any = false;

@@ -24,7 +24,7 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  simcli break --game G --table small|large --seed N [--speed S]\n"
-    "  simcli selfplay --game G --shots N --seed S [--table small|large] [--race R] [--points P] [--mode two|computer]\n"
+    "  simcli selfplay --game G --shots N --seed S [--table small|large] [--race R] [--points P]\n      [--balls K] [--mode two|computer]\n"
     "  simcli shot --layout FILE.json --stroke FILE.json\n"
     "  simcli fuzz --shots N --seed S [--print K]\n"
     "break: the opening rack of game G (shuffled and jittered from the seed), the\n"
@@ -34,6 +34,9 @@ constexpr const char* kUsage =
     "selfplay: N shots of random legal strokes, shown on the virtual 21 ms clock\n"
     "  and judged by the referee; one JSON line per shot, a summary line at the\n"
     "  end; checks the referee's invariants and exits 1 at the first violation.\n"
+    "  --race: games that win the match (3); --points: Straight Pool points (20);\n"
+    "  --balls: Straight Pool starts from K object balls; --mode computer: side 1\n"
+    "  calls its shots (the referee tests the calls).\n"
     "shot: layout {\"table\":\"small\",\"balls\":[{\"ball\":0,\"x\":0,\"y\":-24},...]}\n"
     "  (radii); stroke {\"direction\":[dx,dy],\"speed\":S,\"tipSide\":a,\n"
     "  \"tipHeight\":b,\"elevation\":E} (radii, radii/s, 18-bit turn).\n"
