@@ -201,6 +201,7 @@ void RackPause() {
     const std::uint32_t start = GameTime();
     while (GameTime() - start < 125) Sleep(1);
   }
+  RackHook();
   rackMadeBefore = 1;
   matchFirstRack = 0;
 }
