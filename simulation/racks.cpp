@@ -254,7 +254,14 @@ void ReRackAroundBall(int b) {
   }
 
   RackPause();
-  // Shuffle the fourteen re-racked balls among their spots.
+  ShuffleReRack(b);
+  avoidFootSpot = 1;
+  JitterRack();
+  JitterRack();
+  fullRedrawPending = 1;
+}
+
+void ShuffleReRack(int b) {
   for (int i = 1; i < kBallCount; ++i) {
     if (i == b) continue;
     int j;
@@ -263,10 +270,6 @@ void ReRackAroundBall(int b) {
     } while (j == b);
     SwapPositions(i, j);
   }
-  avoidFootSpot = 1;
-  JitterRack();
-  JitterRack();
-  fullRedrawPending = 1;
 }
 
 void ReRackAll() {

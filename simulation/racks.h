@@ -57,6 +57,8 @@ void SaveTableState();
 void RestoreTableState();
 
 void ShuffleRack(int gameType);
+// Exchanges the re-racked balls' positions at random, never moving ball b.
+void ShuffleReRack(int b);
 void JitterRack();
 void RackPause();
 
