@@ -222,6 +222,12 @@ std::vector<Scenario> Scenarios() {
                                       tableGeometry.pocketDrop[1].y),
                               20 * kOne);
                   }});
+  // A stroke of no speed at all: the cue ball never moves.
+  list.push_back({"no speed", false, [] {
+                    crt::srand(3);
+                    RackBalls(GameSixBall);
+                    SetStroke({0, 0x40000000}, 0);
+                  }});
   list.push_back({"cut with side and draw", true, [] {
                     crt::srand(2);
                     RackBalls(GameEightBall);
@@ -253,6 +259,12 @@ TEST_F(ShotRun, RealTimeSkippedAndRawEndAlike) {
     EXPECT_EQ(shotClock.stepCount, steps);
     ExpectSameEnd(raw, Skipped(), "skipped at once");
     ExpectSameEnd(raw, RealTime(3), "skipped after three frames");
+    // A replay of the shot just skipped never runs past its length or one second.
+    if (StartReplay()) {
+      const std::uint32_t took = PlayReplay();
+      EXPECT_LE(took, 262u);
+      EXPECT_LE(took, raw.lastEventTime / 67108 + 7);
+    }
   }
 }
 
