@@ -241,6 +241,17 @@ void KeepTouchingContacts() {
 
 }  // namespace
 
+std::int32_t ClusterShareFactor(std::int64_t S, std::int64_t X) {
+  if (X == 0) return kFixOne;
+  const i64 xs = X >> 15;
+  if ((xs < 0 ? -xs : xs) >= S / 2) return 0;
+  const i64 denominator = (X * 131072) / S + 65536;
+  // A strongly opposed pair of contacts can drive the share to or past
+  // zero: no share then, never a division by zero.
+  if (denominator <= 0) return 0;
+  return Low((static_cast<i64>(1) << 32) / denominator);
+}
+
 void TwoBallCollision(int ball, int other) {
   BallState* s = BuiltSnapshot();
   if (s[ball].state == kPocketed || s[other].state == kPocketed) return;
@@ -290,17 +301,7 @@ void ClusterCollision() {
       }
     }
     if (contacts < 2) continue;
-    const i64 X = crossSum >> 48;
-    if (X == 0) continue;
-    const i64 xs = X >> 15;
-    if ((xs < 0 ? -xs : xs) >= S / 2) {
-      factor[b] = 0;
-      continue;
-    }
-    const i64 denominator = (X * 131072) / S + 65536;
-    // A strongly opposed pair of contacts can drive the share to or past
-    // zero: no share then, never a division by zero.
-    factor[b] = denominator <= 0 ? 0 : Low((static_cast<i64>(1) << 32) / denominator);
+    factor[b] = ClusterShareFactor(S, crossSum >> 48);
   }
   for (int e = 0; e < edgeCount; ++e) {
     const Velocity v = VelocityOf(s[edges[e].from]);
