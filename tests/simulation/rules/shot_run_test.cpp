@@ -373,6 +373,60 @@ TEST_F(ShotRun, ReplayRefusedOnceTheRingIsReused) {
   EXPECT_EQ(shotClock.lastStepTime, before);
 }
 
+TEST_F(ShotRun, EveryFrameShowsTheSnapshotOfItsTime) {
+  // At every frame of a real-time run the ball table is the interpolation, at
+  // the display time, of the last snapshot timed at or before it; the display
+  // time never runs backwards.
+  for (int game : {GameEightBall, GameNineBall, GameStraightPool}) {
+    SCOPED_TRACE(game);
+    match = {};
+    crt::srand(static_cast<unsigned>(game) + 20);
+    RackBalls(game);
+    SetStroke(Towards(tableBalls[0].position, kOne / 2, tableHalfLength >> 1), 500 * kOne);
+    SaveTableState();
+    PrepareShot();
+    StartShot();
+    std::uint32_t lastShown = 0;
+    int checked = 0;
+    for (int calls = 0; calls < 100000; ++calls) {
+      VirtualClockAdvance(21);
+      const int r = AdvanceShot();
+      if (r == -1) break;
+      if (r != 1) continue;
+      const std::uint32_t t = shotClock.lastShownTime;
+      EXPECT_GE(t, lastShown);
+      lastShown = t;
+      // The slot the time falls after, found by a plain scan from the strike.
+      std::uint32_t slot = 0;
+      for (std::uint32_t k = 1; k <= currentSlot; ++k) {
+        if (snapshotTimes[k] <= t) slot = k;
+      }
+      TableBall shown[16];
+      std::memcpy(shown, tableBalls, sizeof shown);
+      const std::uint8_t running = motionRunning;
+      if (snapshotTimes[slot] == t && t == snapshotTimes[currentSlot]) {
+        // Caught up with the newest snapshot: shown as it is.
+        for (int n = 0; n < 16; ++n) {
+          if (snapshotRing[slot * 16 + n].state == kPocketed) continue;
+          EXPECT_EQ(shown[n].position.x, snapshotRing[slot * 16 + n].position.x);
+          EXPECT_EQ(shown[n].position.y, snapshotRing[slot * 16 + n].position.y);
+        }
+      } else {
+        InterpolateSnapshot(slot * 16, t - snapshotTimes[slot]);
+        for (int n = 0; n < 16; ++n) {
+          EXPECT_EQ(shown[n].state, tableBalls[n].state) << n;
+          EXPECT_EQ(shown[n].position.x, tableBalls[n].position.x) << n;
+          EXPECT_EQ(shown[n].position.y, tableBalls[n].position.y) << n;
+        }
+      }
+      std::memcpy(tableBalls, shown, sizeof shown);
+      motionRunning = running;
+      ++checked;
+    }
+    EXPECT_GT(checked, 50);
+  }
+}
+
 TEST_F(ShotRun, ShowSnapshotAtWalksBackBoundedly) {
   match = {};
   crt::srand(5);
