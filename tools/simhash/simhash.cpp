@@ -6,8 +6,11 @@
 #include <cstring>
 
 #include "platform/runtime.h"
+#include "simulation/sim_hooks.h"
+#include "tools/simcli/shot_setup.h"
 #include "simulation/table_geometry.h"
 #include "simulation/fixed_math.h"
+#include "tools/simhash/rules_hash.h"
 
 namespace {
 
@@ -171,6 +174,48 @@ void HashTableGeometry(Fnv64& f) {
   }
 }
 
+// The event logs (time, ball, contact of every event, and the final table)
+// of fixed shots: breaks on both tables, and spin shots into cushions, jaws
+// and balls.
+void HashFixedShots(Fnv64& f) {
+  ResetSimulationHooks();
+  soundsMuted = 1;
+  struct Break {
+    bool large;
+    std::int32_t cueX, speed, tipSide, tipHeight;
+  };
+  const Break breaks[] = {{false, 0, 640 << 16, 0, 0},
+                          {true, 0x18000, 640 << 16, 0x2000, -0x4000},
+                          {false, -0x30000, 300 << 16, -0x6000, 0x3000},
+                          {true, 0x9000, 144 << 16, 0, 0x8000}};
+  for (const Break& b : breaks) {
+    simcli::SetUpTable(b.large);
+    simcli::RackTriangle(b.cueX);
+    const Vec2 d = simcli::DirectionTo(0, 0, simcli::FootSpotY());
+    simcli::Strike(simcli::Stroke{d.x, d.y, b.speed, b.tipSide, b.tipHeight, 768});
+    simcli::ShotLog log;
+    simcli::RunLogged(&log);
+    f.Add(static_cast<std::uint32_t>(log.Hash()));
+    f.Add(static_cast<std::uint32_t>(log.Hash() >> 32));
+  }
+  // Single balls with spin at angles into the cushions and pocket mouths.
+  for (int k = 0; k < 24; ++k) {
+    simcli::SetUpTable((k & 1) != 0);
+    simcli::ClearTable();
+    simcli::PlaceBall(0, (k - 12) << 16, -(k << 16));
+    simcli::PlaceBall(5, 0x40000, 0x80000);
+    SinCosPair sc;
+    SinCos(k * 0x2A3B, &sc);
+    Vec2 d{sc.cos, sc.sin};
+    NormalizePairPrescaled(&d);
+    simcli::Strike(simcli::Stroke{d.x, d.y, (40 + 25 * k) << 16, (k % 5 - 2) * 0x3000, (k % 3 - 1) * 0x5000,
+                                  (k % 4) * 0x600});
+    simcli::ShotLog log;
+    simcli::RunLogged(&log);
+    f.Add(static_cast<std::uint32_t>(log.Hash()));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +231,10 @@ int main(int argc, char** argv) {
   HashRandom(f);
   HashFixedMath(f);
   HashTableGeometry(f);
+  HashFixedShots(f);
+  const std::uint64_t rules = RulesHash();
+  f.Add(static_cast<std::uint32_t>(rules));
+  f.Add(static_cast<std::uint32_t>(rules >> 32));
   std::printf("%016llx\n", static_cast<unsigned long long>(f.h));
   return 0;
 }
