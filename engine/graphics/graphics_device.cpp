@@ -8,7 +8,6 @@
 #include "engine/graphics/texture.h"
 
 GraphicsDevice* graphicsDevice = nullptr;
-ArchiveManager* archiveManager = nullptr;
 std::int32_t projectionScale = 0;
 
 std::uint32_t RgbToRgb565(std::uint32_t rgb) {
