@@ -31,7 +31,11 @@ ArchiveManager::~ArchiveManager() {
   }
 }
 
-void ArchiveManager::SetBaseFolder(const WCHAR* path) { WideCopyBounded(baseFolder, kStreamPathLength, path); }
+// A folder too long for the record is not cut short (that would name some
+// other folder): the base stays empty, which names no file.
+void ArchiveManager::SetBaseFolder(const WCHAR* path) {
+  if (!WideCopyBounded(baseFolder, kStreamPathLength, path)) baseFolder[0] = 0;
+}
 
 ByteStream* ArchiveManager::OpenLooseFile(const WCHAR* name, const WCHAR* folder, DWORD access, DWORD share) {
   WCHAR path[kStreamPathLength];

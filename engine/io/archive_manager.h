@@ -23,7 +23,8 @@ class ArchiveManager {
   ArchiveManager(const ArchiveManager&) = delete;
   ArchiveManager& operator=(const ArchiveManager&) = delete;
 
-  // A base folder of more than 255 characters is kept cut short.
+  // A base folder of more than 255 characters is refused: the base becomes
+  // empty and nothing below it opens.
   void SetBaseFolder(const WCHAR* path);
   const WCHAR* BaseFolder() const { return baseFolder; }
 

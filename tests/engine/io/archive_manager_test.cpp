@@ -280,6 +280,11 @@ TEST_P(ArchiveManagerTest, OverlongNamesFindNothingAndWriteNothing) {
   Stream loose = Open(u"x", u"", std::u16string(300, u'a'));
   ASSERT_TRUE(loose);
   EXPECT_EQ(ReadAll(loose.get()), "loose x");
+
+  // A base folder too long for its record names nothing rather than a folder cut short.
+  manager.SetBaseFolder((std::u16string(ProgramFolder()) + u"\\" + std::u16string(240, u'd')).c_str());
+  EXPECT_EQ(manager.BaseFolder()[0], 0);
+  EXPECT_FALSE(Open(u"x", u"", u"res.ark"));
 }
 
 TEST_P(ArchiveManagerTest, ManyArchivesStayOpenAndSeparate) {
