@@ -27,13 +27,14 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
   if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 
-// Average advance over a line of ordinary English text.
+// Average pen advance over a line of ordinary English text, as the game
+// measures it (a space is a third of the font height).
 double TextAdvance(const FontStrip& font) {
   static const char kSample[] =
       "Pocket the balls in numerical order. The player who pockets the nine ball wins the rack.";
   double sum = 0;
   int n = 0;
-  for (const char* p = kSample; *p; ++p, ++n) sum += font.width[*p - 32];
+  for (const char* p = kSample; *p; ++p, ++n) sum += *p == ' ' ? font.height / 3 : font.width[*p - 32];
   return sum / n;
 }
 
