@@ -2,6 +2,7 @@
 // reference tools, reading their PNM and raw output.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,16 +13,25 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace testsupport {
 
+// A folder for this process's fixture files, removed when the process ends.
 inline std::filesystem::path TempFolder() {
-  static std::filesystem::path dir = [] {
-    std::filesystem::path d = std::filesystem::temp_directory_path() /
-                              ("feltmoor_images_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  struct Folder {
+    std::filesystem::path path;
+    Folder() {
+      path = std::filesystem::temp_directory_path() / ("feltmoor_images_" + std::to_string(::getpid()));
+      std::filesystem::create_directories(path);
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  };
+  static Folder folder;
+  return folder.path;
 }
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
