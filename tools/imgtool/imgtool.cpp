@@ -40,7 +40,7 @@ class HostFile : public ByteStream {
   explicit HostFile(std::vector<std::uint8_t> b) : bytes(std::move(b)) {}
   DWORD Read(void* buffer, DWORD count) override {
     std::size_t n = std::min<std::size_t>(count, bytes.size() - pos);
-    std::memcpy(buffer, bytes.data() + pos, n);
+    if (n) std::memcpy(buffer, bytes.data() + pos, n);
     pos += n;
     return static_cast<DWORD>(n);
   }

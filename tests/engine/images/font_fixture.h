@@ -18,6 +18,7 @@ class BytesStream : public ByteStream {
   DWORD Read(void* buffer, DWORD count) override {
     if (closed) return 0;
     std::size_t n = std::min<std::size_t>(count, data.size() - pos);
+    if (n == 0) return 0;
     std::memcpy(buffer, data.data() + pos, n);
     pos += n;
     return static_cast<DWORD>(n);

@@ -32,7 +32,7 @@ std::vector<std::uint32_t> Fixture(int w, int h, std::uint32_t seed) {
       p[static_cast<std::size_t>(y) * w + x] = v;
     }
   p[0] = 0xFF000000u;  // opaque black
-  p[1] = 0x00FFFFFFu;  // transparent white
+  if (p.size() > 1) p[1] = 0x00FFFFFFu;  // transparent white
   return p;
 }
 
