@@ -156,36 +156,49 @@ bool DecodeTga(const BYTE* data, std::size_t length, DecodedImage* out) {
   return true;
 }
 
+namespace {
+
+// One row of source pixels as 0xAARRGGBB words.
+void RowToArgb(int sourceKind, const BYTE* row, int width, std::uint32_t* out) {
+  for (int x = 0; x < width; ++x) {
+    if (sourceKind == kSourceRgb565) {
+      std::uint16_t p;
+      std::memcpy(&p, row + 2 * x, 2);
+      out[x] = 0xFF000000u | ((p & 0x001Fu) << 3) | ((p & 0x07E0u) << 5) | ((p & 0xF800u) << 8);
+    } else if (sourceKind == kSourceBgr24) {
+      const BYTE* p = row + 3 * x;
+      out[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+    } else {
+      std::memcpy(&out[x], row + 4 * x, 4);
+    }
+  }
+}
+
+}  // namespace
+
 BYTE* BuildImagePixels(int sourceKind, int format, const BYTE* source, int width, int height,
                        int sourcePitch) {
   if (source == nullptr || !SizeOk(width, height)) return nullptr;
   const int outBytes = ImagePixelBytes(format);
   BYTE* out = static_cast<BYTE*>(
       std::malloc(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * outBytes));
-  if (out == nullptr) return nullptr;
+  std::uint32_t* argb = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(width) * 4));
+  if (out == nullptr || argb == nullptr) {
+    std::free(out);
+    std::free(argb);
+    return nullptr;
+  }
   for (int y = 0; y < height; ++y) {
     const BYTE* row = source + static_cast<std::size_t>(y) * sourcePitch;
     BYTE* dst = out + static_cast<std::size_t>(y) * width * outBytes;
-    if (sourceKind == kSourceRgb565 && outBytes == 2) {
-      std::memcpy(dst, row, static_cast<std::size_t>(width) * 2);
+    if ((sourceKind == kSourceRgb565 && outBytes == 2) || (sourceKind == kSourceArgb32 && outBytes == 4)) {
+      std::memcpy(dst, row, static_cast<std::size_t>(width) * outBytes);  // rows copied as they are
       continue;
     }
-    for (int x = 0; x < width; ++x) {
-      std::uint32_t argb;
-      if (sourceKind == kSourceRgb565) {
-        std::uint16_t p;
-        std::memcpy(&p, row + 2 * x, 2);
-        argb = 0xFF000000u | ((p & 0x001Fu) << 3) | ((p & 0x07E0u) << 5) | ((p & 0xF800u) << 8);
-      } else if (sourceKind == kSourceBgr24) {
-        const BYTE* p = row + 3 * x;
-        argb = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) |
-               (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-      } else {
-        std::memcpy(&argb, row + 4 * x, 4);
-      }
-      StoreArgb(argb, format, dst + x * outBytes);
-    }
+    RowToArgb(sourceKind, row, width, argb);
+    for (int x = 0; x < width; ++x) StoreArgb(argb[x], format, dst + x * outBytes);
   }
+  std::free(argb);
   return out;
 }
 
@@ -232,17 +245,35 @@ BYTE* ExpandPaletted(const BYTE* indices, const BYTE* palette, int width, int he
   return out;
 }
 
-BYTE* RotatePixelsQuarter(const BYTE* pixels, int width, int height, int pixelBytes) {
-  if (pixels == nullptr || width <= 0 || height <= 0) return nullptr;
-  const std::size_t pb = static_cast<std::size_t>(pixelBytes);
-  BYTE* out = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(width) * height * pb));
-  if (out == nullptr) return nullptr;
+namespace {
+
+template <typename Pixel>
+void RotateTyped(const BYTE* pixels, int width, int height, BYTE* out) {
+  const Pixel* src = reinterpret_cast<const Pixel*>(pixels);
+  Pixel* dst = reinterpret_cast<Pixel*>(out);
   // New image: height columns wide, width rows high.
   for (int i = 0; i < width; ++i) {
     const int column = width - 1 - i;
-    BYTE* dst = out + static_cast<std::size_t>(i) * height * pb;
-    for (int j = 0; j < height; ++j)
-      std::memcpy(dst + j * pb, pixels + (static_cast<std::size_t>(j) * width + column) * pb, pb);
+    Pixel* row = dst + static_cast<std::size_t>(i) * height;
+    for (int j = 0; j < height; ++j) row[j] = src[static_cast<std::size_t>(j) * width + column];
+  }
+}
+
+struct Bgr {
+  BYTE b[3];
+};
+
+}  // namespace
+
+BYTE* RotatePixelsQuarter(const BYTE* pixels, int width, int height, int pixelBytes) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return nullptr;
+  BYTE* out = static_cast<BYTE*>(std::malloc(static_cast<std::size_t>(width) * height * pixelBytes));
+  if (out == nullptr) return nullptr;
+  switch (pixelBytes) {
+    case 1: RotateTyped<std::uint8_t>(pixels, width, height, out); break;
+    case 2: RotateTyped<std::uint16_t>(pixels, width, height, out); break;
+    case 3: RotateTyped<Bgr>(pixels, width, height, out); break;
+    default: RotateTyped<std::uint32_t>(pixels, width, height, out); break;
   }
   return out;
 }
