@@ -58,6 +58,7 @@ int FractionOf(std::int64_t size, std::int32_t fraction) {
 
 void GraphicsDevice::MeasureTextPixels(Font* font, const WCHAR* text, std::int32_t* inOutWidth,
                                        std::int32_t* outHeight, BYTE wrap) {
+  if (inOutWidth == nullptr || outHeight == nullptr) return;
   const std::int32_t limit = *inOutWidth;
   std::int32_t w = 0, h = 0;
   if (font != nullptr && text != nullptr) {
@@ -84,6 +85,7 @@ void GraphicsDevice::MeasureTextPixels(Font* font, const WCHAR* text, std::int32
 }
 
 void GraphicsDevice::MeasureText(Font* font, const WCHAR* text, std::int32_t* outWidth, std::int32_t* outHeight) {
+  if (outWidth == nullptr || outHeight == nullptr) return;
   std::int32_t w = 0, h = 0;
   MeasureTextPixels(font, text, &w, &h, 0);
   *outWidth = longSide != 0 ? static_cast<std::int32_t>((static_cast<std::int64_t>(w) << 16) / longSide) : 0;
