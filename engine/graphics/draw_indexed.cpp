@@ -98,19 +98,21 @@ void GapiDevice::DrawTexturedFace(TransformedVertex* tv, const std::uint16_t idx
     fillVertices = clipWork;
     order = clipIndices;
   }
-  std::int64_t dx0 = static_cast<std::int64_t>(p[0]->screenX) - p[2]->screenX;
-  std::int64_t dx1 = static_cast<std::int64_t>(p[1]->screenX) - p[2]->screenX;
-  std::int64_t dy0 = static_cast<std::int64_t>(p[0]->screenY) - p[2]->screenY;
-  std::int64_t dy1 = static_cast<std::int64_t>(p[1]->screenY) - p[2]->screenY;
-  std::int64_t du0 = static_cast<std::int64_t>(p[0]->u) - p[2]->u;
-  std::int64_t du1 = static_cast<std::int64_t>(p[1]->u) - p[2]->u;
-  std::int64_t dv0 = static_cast<std::int64_t>(p[0]->v) - p[2]->v;
-  std::int64_t dv1 = static_cast<std::int64_t>(p[1]->v) - p[2]->v;
-  std::int64_t D = (dx0 * dy1 - dx1 * dy0 + 32768) >> 16;
-  std::int64_t magnitude = D < 0 ? -D : D;
+  // 128-bit products: screen positions handed in directly can be any 32-bit value.
+  using Wide = __int128;
+  Wide dx0 = static_cast<Wide>(p[0]->screenX) - p[2]->screenX;
+  Wide dx1 = static_cast<Wide>(p[1]->screenX) - p[2]->screenX;
+  Wide dy0 = static_cast<Wide>(p[0]->screenY) - p[2]->screenY;
+  Wide dy1 = static_cast<Wide>(p[1]->screenY) - p[2]->screenY;
+  Wide du0 = static_cast<Wide>(p[0]->u) - p[2]->u;
+  Wide du1 = static_cast<Wide>(p[1]->u) - p[2]->u;
+  Wide dv0 = static_cast<Wide>(p[0]->v) - p[2]->v;
+  Wide dv1 = static_cast<Wide>(p[1]->v) - p[2]->v;
+  Wide D = (dx0 * dy1 - dx1 * dy0 + 32768) >> 16;
+  Wide magnitude = D < 0 ? -D : D;
   if (magnitude <= (clipped ? 127 : 0)) return;
-  std::int32_t dudx = static_cast<std::int32_t>((du0 * dy1 - du1 * dy0 + 65536) / D);
-  std::int32_t dvdx = static_cast<std::int32_t>((dv0 * dy1 - dv1 * dy0 + 65536) / D);
+  std::int32_t dudx = static_cast<std::int32_t>(static_cast<std::int64_t>((du0 * dy1 - du1 * dy0 + 65536) / D));
+  std::int32_t dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>((dv0 * dy1 - dv1 * dy0 + 65536) / D));
   if (eight) FillTextured8(fillVertices, order, m, dudx, dvdx);
   else FillTextured16(fillVertices, order, m, dudx, dvdx);
 }

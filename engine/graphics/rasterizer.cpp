@@ -137,9 +137,13 @@ void InitWalkers(Walker& f, Walker& b, const TransformedVertex* vertices, const 
 
 namespace {
 
-struct SpanBounds {
-  std::int64_t right;
-};
+// The texel coordinate at the first pixel of a span: the walker's value plus the
+// gradient times the distance from the walker to the pixel (low 32 bits).
+std::uint32_t SpanStart(std::int64_t walkerValue, std::int64_t column, std::int64_t walkerX, std::int32_t gradient) {
+  __int128 d = static_cast<__int128>(column) * 65536 - walkerX;
+  __int128 step = (d * gradient) >> 16;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
+}
 
 // Columns [start, end) of a row, kept inside [0, right).
 bool SpanColumns(std::int64_t xForward, std::int64_t xBackward, std::int64_t right, std::int64_t* start,
@@ -217,9 +221,8 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
   WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, Walker& w) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    std::int64_t d = c0 * 65536 - xf;
-    std::uint32_t u = static_cast<std::uint32_t>(w.u + ((d * dudx) >> 16));
-    std::uint32_t v = static_cast<std::uint32_t>(w.v + ((d * dvdx) >> 16));
+    std::uint32_t u = SpanStart(w.u, c0, xf, dudx);
+    std::uint32_t v = SpanStart(w.v, c0, xf, dvdx);
     const std::uint32_t du = static_cast<std::uint32_t>(dudx), dv = static_cast<std::uint32_t>(dvdx);
     WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
     std::int64_t count = c1 - c0;
@@ -267,9 +270,8 @@ void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uin
   WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, Walker& w) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    std::int64_t d = c0 * 65536 - xf;
-    std::uint32_t u = static_cast<std::uint32_t>(w.u + ((d * dudx) >> 16));
-    std::uint32_t v = static_cast<std::uint32_t>(w.v + ((d * dvdx) >> 16));
+    std::uint32_t u = SpanStart(w.u, c0, xf, dudx);
+    std::uint32_t v = SpanStart(w.v, c0, xf, dvdx);
     BYTE* p = target + row * stride + c0;
     for (std::int64_t c = c0; c < c1; ++c) {
       *p++ = texels[((v & vm) >> 16) * 128 + ((u & um) >> 16)];

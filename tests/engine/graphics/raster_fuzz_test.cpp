@@ -153,8 +153,11 @@ TEST(GuardBands, RandomGeometryStaysInsideTheTarget) {
         break;
       }
     }
-    long bad = g.Damage();
-    ASSERT_EQ(bad, -1) << "iteration " << iter << " damaged guard word " << bad;
+    // The guards are checked every few draws (and after the last).
+    if (iter % 8 == 7 || iter == iterations - 1) {
+      long bad = g.Damage();
+      ASSERT_EQ(bad, -1) << "iterations up to " << iter << " damaged guard word " << bad;
+    }
   }
   // The geometry did reach the target.
   int drawn = 0;
