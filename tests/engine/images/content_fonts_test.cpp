@@ -9,6 +9,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/graphics_device.h"
 #include "platform/files.h"
+#include "tests/engine/images/font_fixture.h"
 #include "tests/engine/images/test_support.h"
 
 using namespace testsupport;
@@ -99,4 +100,58 @@ TEST(ContentGenerator, SameBytesOnEveryRun) {
   }
   EXPECT_EQ(files, 8);
   EXPECT_FALSE(RunCommand(std::string(CONTENTGEN) + " --bogus"));
+}
+
+// The help screens' longest texts, wrapped with the generated Small Fonts7 in
+// their labels on the handset's rotated screen, are drawn to their last word.
+TEST_F(ContentFonts, HelpTextsFitTheirLabels) {
+  struct Page {
+    const char16_t* text;
+    int width, height;
+  } pages[] = {
+      {u"In Career Play, you start nearly broke and only have one room to play in.  As you earn more money, you "
+       u"can challenge the boss of the room.  If you win, you unlock the next room.  Your ultimate goal is to get "
+       u"to the Beach House and beat Tobbin in a high stakes match.\n\nEach room has players of about the same "
+       u"skill. Their bets vary, but increase with their skill level.  Some players will be willing to spot you a "
+       u"few games, while other may want you to spot them.  Knowing who to play and for how much is all part of "
+       u"the game, so pick and choose carefully!!",
+       216, 134},
+      {u"Player 2: Choose Practice, Human (2 Players) or one of the computer players. In Practice Mode, you can "
+       u"turn on Tracking lines and always have ball-in-hand.\n\nGame: 6,8,9 or 10 ball, Rotation or "
+       u"Straight.\n\nLocation: Only rooms that are unlocked via career play are shown.  Locations are Garage, "
+       u"Hawg Pen, Pit Stop, Deep Pockets, Hard Time and Beach House.\n\nMatch Length:  Select the length of the "
+       u"match in games or points for Straight Pool",
+       216, 134},
+      {u"Rotation is a low ball first game, so the balls must be struck in numerical order. The point value on "
+       u"the ball is scored. All balls pocketed without a foul are counted.\n\nRack: Fifteen balls in a triangle "
+       u"with the one ball in front, the two and three balls in the corners and the fifteen ball in the "
+       u"middle.\n\nSpotting Balls: All balls pocketed on fouls are spotted.\n\nPenalty for Fouls: Ball in Hand.",
+       216, 120},
+  };
+  std::vector<std::uint16_t> frame(176 * 220);
+  device->backBuffer = reinterpret_cast<BYTE*>(frame.data());
+  device->width = 176;
+  device->height = 220;
+  device->targetStride = 352;
+  device->rotated = 1;
+  // A drawing font on this device, from the generated file.
+  std::unique_ptr<SurfaceFont> font(
+      LoadSurfaceFont(device.get(), ReadBytes(std::filesystem::path(FELTMOOR_CONTENT_DIR) / "UI" / "Small Fonts7.fnt")));
+  ASSERT_STREQ(font->Name(), "Small Fonts7");
+  auto ink = [&](const std::u16string& text, int w, int h) {
+    std::fill(frame.begin(), frame.end(), 0);
+    Rect clip{2, 40, 2 + w, 40 + h};
+    device->DrawTextPixels(font.get(), 2, 40, text.c_str(), static_cast<std::int32_t>(text.size()), 0xFFFF, 0, 0, 0,
+                           0, 0, 0, &clip, 1, 0);
+    long sum = 0;
+    for (std::uint16_t p : frame) sum += p != 0;
+    return sum;
+  };
+  for (const Page& p : pages) {
+    const std::u16string full(p.text);
+    const std::u16string shorter = full.substr(0, full.find_last_of(u' '));
+    EXPECT_GT(ink(full, p.width, p.height), ink(shorter, p.width, p.height))
+        << "the last word is drawn: " << std::string(full.begin(), full.begin() + 20);
+  }
+  device->backBuffer = nullptr;
 }
