@@ -48,10 +48,12 @@ function(feltmoor_tool name)
 endfunction()
 
 # feltmoor_test(NAME SOURCES ... LIBS ... [LABELS ...]): a GoogleTest executable;
-# each test case becomes its own ctest entry.
+# each test case becomes its own ctest entry. Tests build without RTTI like the
+# game code, so they can derive from its classes; they may use exceptions.
 function(feltmoor_test name)
   cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_include_directories(${name} PRIVATE ${FELTMOOR_ROOT})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   if(NOT ARG_WORKING_DIRECTORY)

@@ -28,10 +28,12 @@ cmake --build build-asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 echo "== test: Release (g++)"
-ctest --test-dir build -j "$jobs" --timeout 600
+ctest --test-dir build -j "$jobs" --timeout 600 | tee "$logs/release.log"
 echo "== test: Debug + sanitizers (clang)"
-ctest --test-dir build-asan -j "$jobs" --timeout 1200
+ctest --test-dir build-asan -j "$jobs" --timeout 1200 | tee "$logs/asan.log"
 
 echo "== determinism: simulation hash across both trees"
 a=$(build/tools/simhash/simhash)
@@ -43,3 +45,8 @@ if [ "$a" != "$b" ]; then
   exit 1
 fi
 echo "determinism: ok"
+
+# One closing line over both trees.
+cat "$logs"/*.log | awk '/tests passed, [0-9]+ tests failed out of/ {
+  for (i = 1; i <= NF; i++) { if ($i == "failed") f += $(i - 1); if ($i == "of") t += $(i + 1) }
+} END { printf "%d passed, %d failed\n", t - f, f }'

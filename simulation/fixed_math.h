@@ -60,8 +60,11 @@ std::uint32_t Shr64Round24(Pair64 p);  // + bit 23
 std::uint32_t Shr64Round28(Pair64 p);  // + bit 27
 std::uint32_t Shr64Round29(Pair64 p);  // + bit 28
 std::uint32_t Shr64Round30(Pair64 p);  // + bit 29
+// Truncated toward zero. A zero divisor gives INT64_MAX for a positive dividend,
+// INT64_MIN for a negative one and 0 for 0; INT64_MIN / -1 wraps to INT64_MIN.
 void SDiv64By32(Pair64 a, std::int32_t divisor, Pair64* out);
 // The divisor is sign-extended to 64 bits before an unsigned division.
+// A zero divisor gives all ones (0 for a zero dividend).
 void UDiv64By32(Pair64 a, std::int32_t divisor, Pair64* out);
 std::uint32_t Sqrt64(Pair64 p);  // floor of the square root
 
@@ -79,14 +82,16 @@ void NormalizePairPrescaled(Vec2* v);
 
 // Trigonometry. Sine/cosine results are 2.30.
 std::int32_t SinTaylor(std::int32_t angle);  // 0..0x10000
-void SinAngle(std::int32_t* angle);           // replaced by its sine
+void SinAngle(std::int32_t* angle);           // replaced by its sine; low 18 bits count
 struct SinCosPair {
   std::int32_t sin;
   std::int32_t cos;
 };
 void SinCos(std::int32_t angle, SinCosPair* out);
 void SinCosFromTable(std::int32_t angle, SinCosPair* out);
-std::int32_t ArcTan(std::int32_t y, std::int32_t x);  // principal value, 16.16 radians
+// Principal value, 16.16 radians, -102944..102944; x = 0 is taken as 1 and
+// 0x80000000 (either word) as 0x80000001.
+std::int32_t ArcTan(std::int32_t y, std::int32_t x);
 std::int32_t ArcCosTimes4(std::int32_t s);
 
 // Quarter-wave sine table: 1025 entries, 16384 = 1.0.

@@ -163,7 +163,20 @@ int GapiDevice::Present() {
     return 0;
   }
   std::size_t words = (static_cast<std::size_t>(width) * height) / 2;
-  for (std::size_t i = words; i-- > 0;) {
+  // Pairs of words are compared at once; within a pair that differs, only the
+  // word that changed is written. The result is the word-by-word rule.
+  std::size_t i = words;
+  while (i > 0) {
+    if (i >= 2) {
+      std::uint64_t now, before;
+      std::memcpy(&now, backBuffer + (i - 2) * 4, 8);
+      std::memcpy(&before, previousFrame + (i - 2) * 4, 8);
+      if (now == before) {
+        i -= 2;
+        continue;
+      }
+    }
+    --i;
     std::uint32_t now, before;
     std::memcpy(&now, backBuffer + i * 4, 4);
     std::memcpy(&before, previousFrame + i * 4, 4);

@@ -239,8 +239,8 @@ class GraphicsDevice {
   int ClipScreen(TransformedVertex*** outList, TransformedVertex* polygon, std::int32_t n, int kind);
 };
 
-// The program's one device and archive manager, and the screen scale the
-// projection produces.
+// The program's one device, and the screen scale the projection produces. The
+// device also publishes its archive manager in the shared archiveManager.
 extern GraphicsDevice* graphicsDevice;
 extern ArchiveManager* archiveManager;
 extern std::int32_t projectionScale;

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/runtime.h"
+#include "simulation/table_geometry.h"
+#include "simulation/fixed_math.h"
 
 namespace {
 
@@ -24,6 +26,151 @@ void HashRandom(Fnv64& f) {
   for (int i = 0; i < 10000; ++i) f.Add(static_cast<std::uint32_t>(crt::rand()));
 }
 
+// Deterministic operands of every magnitude: a 32-bit xorshift word, shifted
+// right by a varying amount so that short values occur as often as long ones.
+struct Sweep {
+  std::uint32_t state = 0x2545F491u;
+  std::uint32_t Next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
+  std::int32_t Signed() {
+    const std::uint32_t w = Next();
+    const int shift = static_cast<int>(Next() % 32);
+    return static_cast<std::int32_t>(w) >> shift;
+  }
+  Pair64 Wide() { return Pair64{Next(), Next() >> (Next() % 32)}; }
+};
+
+void AddPair(Fnv64& f, Pair64 p) {
+  f.Add(p.lo);
+  f.Add(p.hi);
+}
+
+void AddVec(Fnv64& f, const Vec3& v) {
+  f.Add(static_cast<std::uint32_t>(v.x));
+  f.Add(static_cast<std::uint32_t>(v.h));
+  f.Add(static_cast<std::uint32_t>(v.y));
+}
+
+void HashFixedMath(Fnv64& f) {
+  constexpr int kInputs = 20000;
+  Sweep g;
+  for (int i = 0; i < kInputs; ++i) {
+    const std::int32_t a = g.Signed(), b = g.Signed();
+    const std::uint32_t ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
+    Pair64 p{};
+    UMul64(ua, ub, &p);
+    AddPair(f, p);
+    SMul64(a, b, &p);
+    AddPair(f, p);
+    SSquare64(a, &p);
+    AddPair(f, p);
+    USquare64(ua, &p);
+    AddPair(f, p);
+    f.Add(UFixMul16(ua, ub));
+    f.Add(static_cast<std::uint32_t>(FixMul16(a, b)));
+    f.Add(UFixMul24(ua, ub));
+    f.Add(static_cast<std::uint32_t>(FixMul24(a, b)));
+    f.Add(UFixMul28(ua, ub));
+    f.Add(static_cast<std::uint32_t>(FixMul28(a, b)));
+    f.Add(UFixMul30(ua, ub));
+    f.Add(static_cast<std::uint32_t>(FixMul30(a, b)));
+  }
+  for (int i = 0; i < kInputs; ++i) {
+    const Pair64 a = g.Wide(), b = g.Wide();
+    const std::int32_t d = g.Signed();
+    Pair64 p{};
+    Add64(a, b, &p);
+    AddPair(f, p);
+    Sub64(a, b, &p);
+    AddPair(f, p);
+    f.Add(Shr64(a, static_cast<int>(g.Next() % 33)));
+    f.Add(Shr64Round8(a));
+    f.Add(Shr64Round16(a));
+    f.Add(Shr64Round24(a));
+    f.Add(Shr64Round28(a));
+    f.Add(Shr64Round29(a));
+    f.Add(Shr64Round30(a));
+    SDiv64By32(a, d, &p);
+    AddPair(f, p);
+    UDiv64By32(a, d, &p);
+    AddPair(f, p);
+    f.Add(Sqrt64(a));
+  }
+  for (int i = 0; i < kInputs; ++i) {
+    const Vec3 a{g.Signed(), g.Signed(), g.Signed()};
+    const Vec3 b{g.Signed(), g.Signed(), g.Signed()};
+    f.Add(static_cast<std::uint32_t>(Dot2(Vec2{a.x, a.y}, Vec2{b.x, b.y})));
+    f.Add(static_cast<std::uint32_t>(Dot3Q30(a, b)));
+    f.Add(Length3(a));
+    f.Add(Length2(a));
+    Vec3 v = a;
+    Normalize3(&v);
+    AddVec(f, v);
+    v = a;
+    Normalize2(&v);
+    AddVec(f, v);
+    v = a;
+    Normalize3Prescaled(&v);
+    AddVec(f, v);
+    v = a;
+    Normalize2Prescaled(&v);
+    AddVec(f, v);
+    Vec2 q{b.x, b.y};
+    NormalizePair(&q);
+    f.Add(static_cast<std::uint32_t>(q.x));
+    f.Add(static_cast<std::uint32_t>(q.y));
+    q = Vec2{b.x, b.y};
+    NormalizePairPrescaled(&q);
+    f.Add(static_cast<std::uint32_t>(q.x));
+    f.Add(static_cast<std::uint32_t>(q.y));
+  }
+  for (int i = 0; i < kInputs; ++i) {
+    const std::int32_t angle = g.Signed();
+    f.Add(static_cast<std::uint32_t>(SinTaylor(static_cast<std::int32_t>(g.Next() % 0x10001))));
+    std::int32_t s = angle;
+    SinAngle(&s);
+    f.Add(static_cast<std::uint32_t>(s));
+    SinCosPair sc{};
+    SinCos(angle, &sc);
+    f.Add(static_cast<std::uint32_t>(sc.sin));
+    f.Add(static_cast<std::uint32_t>(sc.cos));
+    SinCosFromTable(angle, &sc);
+    f.Add(static_cast<std::uint32_t>(sc.sin));
+    f.Add(static_cast<std::uint32_t>(sc.cos));
+    const std::int32_t y = g.Signed();
+    const std::int32_t x = g.Signed();
+    f.Add(static_cast<std::uint32_t>(ArcTan(y, x)));
+    f.Add(static_cast<std::uint32_t>(ArcCosTimes4(g.Signed())));
+  }
+  for (std::int16_t e : kQuarterSineTable) f.Add(static_cast<std::uint32_t>(e));
+}
+
+// Every word of the physics constants and of the geometry of both table sizes.
+template <typename T>
+void HashWords(Fnv64& f, const T& record) {
+  static_assert(sizeof(T) % 4 == 0);
+  std::uint32_t words[sizeof(T) / 4];
+  std::memcpy(words, &record, sizeof(T));
+  for (std::uint32_t w : words) f.Add(w);
+}
+
+void HashTableGeometry(Fnv64& f) {
+  SetPhysicsConstants();
+  HashWords(f, physicsConstants);
+  const std::int32_t sizes[2][2] = {{kSmallTableHalfWidth, kSmallTableHalfLength},
+                                    {kLargeTableHalfWidth, kLargeTableHalfLength}};
+  for (const auto& size : sizes) {
+    tableHalfWidth = size[0];
+    tableHalfLength = size[1];
+    SetUpTableGeometry();
+    HashWords(f, tableGeometry);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +184,8 @@ int main(int argc, char** argv) {
   }
   Fnv64 f;
   HashRandom(f);
+  HashFixedMath(f);
+  HashTableGeometry(f);
   std::printf("%016llx\n", static_cast<unsigned long long>(f.h));
   return 0;
 }

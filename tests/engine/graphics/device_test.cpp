@@ -4,6 +4,7 @@
 
 #include "device_fixture.h"
 #include "engine/graphics/font.h"
+#include "engine/io/archive_manager.h"
 
 namespace {
 
@@ -58,9 +59,14 @@ TEST(Device, InitOnPortraitPanel) {
     ASSERT_EQ(d->previousFrame[i], 0xA5);
   }
   for (int i = 0; i < 176 * 220; ++i) ASSERT_EQ(d->maskBuffer[i], 0);
-  // No archives in this build: no default font, and nothing cached.
+  // The archive manager is created and published; with no content folder
+  // there is no default font, and nothing is cached.
+  EXPECT_NE(d->archiveManager, nullptr);
+  EXPECT_EQ(archiveManager, d->archiveManager);
   EXPECT_EQ(d->DefaultFont(), nullptr);
   EXPECT_EQ(d->fontCount, 0);
+  d.reset();
+  EXPECT_EQ(archiveManager, nullptr);
 }
 
 TEST(Device, InitOnLandscapeMemory) {

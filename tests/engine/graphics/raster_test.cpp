@@ -650,3 +650,59 @@ TEST_F(Raster, ClipAndProjectGivesLogicalPoints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 8-bit textured filler reads rows of 128 texels: narrower textures are
+// not drawn into the mask.
+TEST_F(Raster, EightBitTexturedFillerNeedsFullRows) {
+  ScreenMesh mesh(*d, 4);
+  mesh.Set(0, 0, 0);
+  mesh.Set(1, 0, 8);
+  mesh.Set(2, 32, 8);
+  mesh.Set(3, 32, 0);
+  TexturedQuadFace quad{{0, 1, 2, 3}, {Fix(0.5), Fix(0.5), Fix(32.5), Fix(32.5)}, {Fix(0.5), Fix(8.5), Fix(8.5), Fix(0.5)}};
+  auto wide = MakeTexture(kFormatAlpha8, 128, 8);
+  for (int i = 0; i < 128 * 8; ++i) wide->pixels[i] = static_cast<BYTE>(i % 128 + 1);
+  auto narrow = MakeTexture(kFormatAlpha8, 32, 8);
+  for (int i = 0; i < 32 * 8; ++i) narrow->pixels[i] = 7;
+  d->SelectTarget(kTargetMask, 0, 0, 0, 0);
+  d->SetTexture(0, wide.get());
+  d->DrawIndexed(kModeTexturedQuads, 1, mesh.key.data(), 4, &quad, 1, 0);
+  EXPECT_EQ(d->maskBuffer[3 * 176 + 5], 6);  // texel (5, 3) of the 128-wide row layout
+  std::memset(d->maskBuffer, 0, 176 * 220);
+  d->SetTexture(0, narrow.get());
+  d->DrawIndexed(kModeTexturedQuads, 1, mesh.key.data(), 4, &quad, 1, 0);
+  for (int i = 0; i < 176 * 220; ++i) ASSERT_EQ(d->maskBuffer[i], 0);
+  d->SelectTarget(kTargetBackBuffer, 0, 0, 0, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A non-convex polygon crosses a plane many times: the clipper stays within its
+// work area and hands back a bounded list.
+TEST_F(Raster, NonConvexInputStaysInsideTheClipper) {
+  TransformedVertex zigzag[kClipMaxInput];
+  for (int i = 0; i < kClipMaxInput; ++i) {
+    zigzag[i] = TransformedVertex{};
+    zigzag[i].w = kFixedOne;
+    // X alternates far outside and inside the left edge; Y walks across.
+    zigzag[i].x = (i % 2) ? Fix(0.5) : Fix(-3);
+    zigzag[i].y = Fix(-0.9 + 1.8 * i / kClipMaxInput);
+    zigzag[i].z = (i % 3 == 0) ? Fix(-2) : 0;  // and the near plane too
+    zigzag[i].outcode = d->ClipOutcodeX(&zigzag[i]) | d->ClipOutcodeY(&zigzag[i]) |
+                        (zigzag[i].z < -zigzag[i].w ? kOutNear : 0);
+  }
+  TransformedVertex** list = nullptr;
+  int n = d->ClipPolygon(&list, zigzag, kClipMaxInput);
+  EXPECT_LE(n, kClipMaxOutput);
+  for (int i = 0; i < n; ++i) EXPECT_LT(d->clipIndices[i], kClipCapacity);
+  TransformedVertex big[kClipMaxInput + 1] = {};
+  EXPECT_EQ(d->ClipPolygon(&list, big, kClipMaxInput + 1), 0);
+  // Drawn through the filler, the result stays on the screen.
+  if (n >= 3) d->FillFlat16(d->clipWork, d->clipIndices, n);
+}
+
+}  // namespace
