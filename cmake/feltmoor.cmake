@@ -9,6 +9,12 @@ if(FELTMOOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing builds instrument every library for coverage; tests/fuzz links the
+# libFuzzer entry points.
+if(FELTMOOR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Game code: no exceptions, no RTTI. Tests and tools may use both.
 set(FELTMOOR_GAME_FLAGS -fno-exceptions -fno-rtti)
 
