@@ -34,7 +34,16 @@ class Font {
   int GlyphColumn(int index) const { return ReadWord(138 + 4 * index); }
   int GlyphWidth(int index) const { return ReadWord(140 + 4 * index); }
 
-  void AddRef() { ++refCount; }
+  // Both return the new count; nothing deletes a font on release.
+  int AddRef() { return ++refCount; }
+  int Release() {
+    if (refCount > 0) --refCount;
+    return refCount;
+  }
+
+  // Pixels of a line of text: spacing plus the glyph width for each
+  // character, the space width for a space.
+  int TextWidth(const WCHAR* text) const;
 
   BYTE header[kFontHeaderBytes];  // as read; the name is NUL-terminated within 132 bytes
   BYTE* strip = nullptr;          // coverage, height rows of row bytes
@@ -46,8 +55,21 @@ class Font {
   int ReadWord(int offset) const { return header[offset] | (header[offset + 1] << 8); }
 };
 
+// The font the display device creates: draws into the device's back buffer,
+// blending the colour over what is there by the glyph's coverage.
 class SurfaceFont : public Font {
  public:
   explicit SurfaceFont(GraphicsDevice* owner) : device(owner) {}
+
+  // Font::Load, then no letter spacing; 0 whatever the load gave.
+  int Load(ByteStream* stream) override;
+  // Upright, no clip rectangle or background; the space glyph is drawn from the table.
+  int DrawTextFast(int x, int y, DWORD colour, const WCHAR* text) override;
+  // Along the rows, inside clip (NULL: the whole frame buffer).
+  int DrawText(int x, int y, DWORD colour, const WCHAR* text, BYTE opaque, const struct Rect* clip) override;
+  // Up the frame buffer for the rotated display.
+  int DrawTextTurned(int x, int y, DWORD colour, const WCHAR* text, BYTE opaque,
+                     const struct Rect* clip) override;
+
   GraphicsDevice* device;
 };

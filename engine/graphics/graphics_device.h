@@ -67,6 +67,26 @@ class GraphicsDevice {
   // Appends an image to the cache (the image loader's last step).
   void AddImageToCache(Texture* texture);
   void ScreenRectToPixels(Rect* out, const Rect* rect) const;
+  // The cached image requested by (name, folder, archive), compared exactly;
+  // on a miss it is loaded in format, turned for the display when orient is
+  // set, and cached. One reference is added; NULL when it cannot be opened.
+  Texture* GetImage(const WCHAR* name, const WCHAR* folder, const WCHAR* archive, int format, BYTE orient);
+
+  // Text measured in pixels; with wrap set, *inOutWidth on entry is the wrap width.
+  void MeasureTextPixels(Font* font, const WCHAR* text, std::int32_t* inOutWidth, std::int32_t* outHeight,
+                         BYTE wrap);
+  // Text measured in 16.16 fractions of the logical screen.
+  void MeasureText(Font* font, const WCHAR* text, std::int32_t* outWidth, std::int32_t* outHeight);
+  // Text at a position in 16.16 screen fractions, or in logical pixels.
+  // Colours are RGB565; secondColour is carried and never drawn. With shadow set
+  // the text is drawn first in shadowColour a few pixels down and right, and a
+  // given clip then loses that many pixels at its right and bottom edges.
+  int DrawText(Font* font, std::int32_t x, std::int32_t y, const WCHAR* text, std::int32_t length, DWORD colour,
+               DWORD secondColour, DWORD shadowColour, BYTE opaque, BYTE shadow, BYTE portrait,
+               std::int32_t ignored, Rect* clip, BYTE wrap, BYTE centre);
+  int DrawTextPixels(Font* font, std::int32_t x, std::int32_t y, const WCHAR* text, std::int32_t length,
+                     DWORD colour, DWORD secondColour, DWORD shadowColour, BYTE opaque, BYTE shadow,
+                     BYTE portrait, std::int32_t ignored, Rect* clip, BYTE wrap, BYTE centre);
   // Records available in a transformed-vertex array the device handed out.
   std::int32_t TransformedCapacityOf(const TransformedVertex* array) const;
 
@@ -209,6 +229,13 @@ class GraphicsDevice {
   TransformedVertex* clipLists[2][kClipCapacity];
 
  private:
+  // One pass of text in frame coordinates, on the upright or the turned path.
+  int DrawTextPass(Font* font, int X, int Y, const WCHAR* text, std::int32_t length, DWORD colour, BYTE opaque,
+                   bool turned, const Rect* clip, BYTE wrap, BYTE centre);
+  int WrapUpright(Font* font, int X, int Y, const WCHAR* text, std::int32_t length, DWORD colour, const Rect* clip,
+                  BYTE centre);
+  int WrapTurned(Font* font, int X, int Y, const WCHAR* text, std::int32_t length, DWORD colour, BYTE opaque,
+                 const Rect* clip);
   int ClipScreen(TransformedVertex*** outList, TransformedVertex* polygon, std::int32_t n, int kind);
 };
 

@@ -6,6 +6,8 @@
 
 #include "platform/types.h"
 
+class ByteStream;
+
 // Pixel format codes.
 constexpr std::uint16_t kFormatPaletted = 1;   // 8-bit palette index
 constexpr std::uint16_t kFormatRgb565 = 4;
@@ -25,11 +27,22 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // Neither deletes the texture; the image cache does.
-  void AddRef() { ++refCount; }
-  void Release() {
+  // Neither deletes the texture; the image cache does. Both return the new count.
+  int AddRef() { return ++refCount; }
+  int Release() {
     if (refCount > 0) --refCount;
+    return refCount;
   }
+
+  // Reads the whole stream and decodes it by content (TGA, the paletted image
+  // or JPEG) into the requested pixel format. 0 on success; -1 when the picture
+  // does not decode, and the texture then holds no pixels.
+  int Load(ByteStream* stream, int format);
+  // Makes the pixel array from a decoded buffer of the given source kind
+  // (4 RGB565, 5 blue-green-red bytes, 6 0xAARRGGBB); sourcePitch in bytes.
+  void Build(int sourceKind, int format, const BYTE* source, int width, int height, int sourcePitch);
+  // Turns the image a quarter turn for the rotated display when rotated is not 0.
+  void RotateQuarter(int rotated);
 
   // True when there are pixels to draw: a texture that failed to load has none.
   bool HasPixels() const { return pixels != nullptr && width != 0 && height != 0; }
