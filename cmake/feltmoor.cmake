@@ -9,6 +9,12 @@ if(FELTMOOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzzing builds instrument every library for coverage; tests/fuzz links the
+# libFuzzer entry points.
+if(FELTMOOR_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # Game code: no exceptions, no RTTI. Tests and tools may use both.
 set(FELTMOOR_GAME_FLAGS -fno-exceptions -fno-rtti)
 
@@ -39,11 +45,13 @@ function(feltmoor_library name dir)
   endif()
 endfunction()
 
-# feltmoor_tool(NAME SOURCES ... LIBS ...): a command-line tool in tools/.
+# feltmoor_tool(NAME SOURCES ... LIBS ...): a command-line tool in tools/. Built
+# without RTTI like the game code it links; exceptions are allowed.
 function(feltmoor_tool name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${FELTMOOR_ROOT})
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 
@@ -74,6 +82,7 @@ function(feltmoor_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${FELTMOOR_ROOT})
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 

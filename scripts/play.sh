@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Release in build/ and starts the most complete
-# program there is. Until the game exists that is the simulation hash check.
+# program there is. Until the game exists that is the graphics test scene in the
+# window (render_demo), or the simulation hash check where there is no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -8,6 +9,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)"
 if [ -x build/game/feltmoor ]; then
   exec build/game/feltmoor "$@"
+fi
+if [ -x build/tools/render_demo/render_demo ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
+  echo "The game does not run yet; showing the graphics test scene (close the window or press Escape to end)."
+  exec build/tools/render_demo/render_demo --window "$@"
 fi
 echo "The game does not run yet; the simulation hash of this build:"
 exec build/tools/simhash/simhash

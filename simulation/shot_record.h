@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "simulation/ball_table.h"
+
 struct ShotRecord {
   std::uint8_t shotStartFlags;       // MatchState::flags when the shot began
   std::int8_t scratch;               // 1 when the cue ball was pocketed
@@ -16,6 +18,7 @@ struct ShotRecord {
   std::int32_t pocketedCount;        // balls on the table at the start and off it now
   std::uint32_t onTableMask;         // complement of the mask of balls off the table
   std::int8_t foulThisShot;          // 8-Ball contact foul of this shot
+  TableBall judgedBalls[kBallCount]; // ball table as it stood when Straight Pool judging began
 };
 
 extern ShotRecord shotRecord;

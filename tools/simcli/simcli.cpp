@@ -14,6 +14,7 @@
 
 #include "simulation/sim_hooks.h"
 #include "tools/simcli/json.h"
+#include "tools/simcli/rules_commands.h"
 #include "tools/simcli/shot_setup.h"
 
 using namespace simcli;
@@ -23,11 +24,19 @@ namespace {
 constexpr const char* kUsage =
     "usage:\n"
     "  simcli break --game G --table small|large --seed N [--speed S]\n"
+    "  simcli selfplay --game G --shots N --seed S [--table small|large] [--race R] [--points P]\n      [--balls K] [--mode two|computer]\n"
     "  simcli shot --layout FILE.json --stroke FILE.json\n"
     "  simcli fuzz --shots N --seed S [--print K]\n"
-    "break: a plain 15-ball triangle on the foot spot, the cue ball on the head\n"
-    "  spot (moved across by the seed), struck at the apex at S radii/s (default\n"
-    "  640, Straight Pool 144). G is 0-6 or a game name.\n"
+    "break: the opening rack of game G (shuffled and jittered from the seed), the\n"
+    "  cue ball on the head spot (moved across by the seed), struck at the foot\n"
+    "  spot at S radii/s (default 640, Straight Pool 144). G is practice, straight,\n"
+    "  eight, nine, rotation, six, ten (or 8-ball ... 10-ball, or 0-6).\n"
+    "selfplay: N shots of random legal strokes, shown on the virtual 21 ms clock\n"
+    "  and judged by the referee; one JSON line per shot, a summary line at the\n"
+    "  end; checks the referee's invariants and exits 1 at the first violation.\n"
+    "  --race: games that win the match (3); --points: Straight Pool points (20);\n"
+    "  --balls: Straight Pool starts from K object balls; --mode computer: side 1\n"
+    "  calls its shots (the referee tests the calls).\n"
     "shot: layout {\"table\":\"small\",\"balls\":[{\"ball\":0,\"x\":0,\"y\":-24},...]}\n"
     "  (radii); stroke {\"direction\":[dx,dy],\"speed\":S,\"tipSide\":a,\n"
     "  \"tipHeight\":b,\"elevation\":E} (radii, radii/s, 18-bit turn).\n"
@@ -135,11 +144,9 @@ long long Integer(const std::string& s, const char* what, long long lo, long lon
 }
 
 int GameNumber(const std::string& s) {
-  static const char* names[7] = {"practice", "straight", "8-ball", "9-ball", "rotation", "6-ball", "10-ball"};
-  for (int i = 0; i < 7; ++i) {
-    if (s == names[i]) return i;
-  }
-  return static_cast<int>(Integer(s, "game", 0, 6));
+  const int game = GameFromName(s);
+  if (game < 0) Fail("bad game '" + s + "' (practice, straight, eight, nine, rotation, six, ten)");
+  return game;
 }
 
 bool TableArg(const std::string& s) {
@@ -148,13 +155,13 @@ bool TableArg(const std::string& s) {
   Fail("bad table '" + s + "' (small or large)");
 }
 
-// The break of a plain triangle; the seed moves the cue ball across the head
-// spot by up to 4 radii (in 1/256-radius steps).
-void SetUpBreak(bool large, std::uint32_t seed, std::int32_t speed, Stroke* stroke) {
+// The break of the game's own rack; the seed shuffles and jitters the rack and
+// moves the cue ball across the head spot by up to 4 radii (in 1/256-radius steps).
+void SetUpBreak(int game, bool large, std::uint32_t seed, std::int32_t speed, Stroke* stroke) {
   SetUpTable(large);
   std::mt19937 rng(seed);
   const std::int32_t cueX = static_cast<std::int32_t>(rng() % 2049) * 256 - 4 * kFixOne;
-  RackTriangle(cueX);
+  RackForBreak(game, seed, cueX);
   const Vec2 d = DirectionTo(0, 0, FootSpotY());
   *stroke = Stroke{d.x, d.y, speed, 0, 0, 768};
 }
@@ -171,7 +178,7 @@ int RunBreak(int argc, char** argv) {
     if (!(speed >= 0 && speed <= 640.0)) Fail("bad speed (0 to 640)");
   }
   Stroke s;
-  SetUpBreak(large, seed, FromRadii(speed, "speed"), &s);
+  SetUpBreak(game, large, seed, FromRadii(speed, "speed"), &s);
   Strike(s);
   ShotLog log;
   RunLogged(&log);
@@ -518,5 +525,6 @@ int main(int argc, char** argv) {
   if (cmd == "break") return RunBreak(argc, argv);
   if (cmd == "shot") return RunShot(argc, argv);
   if (cmd == "fuzz") return RunFuzz(argc, argv);
-  Fail("unknown command '" + cmd + "' (break, shot or fuzz; see --help)");
+  if (cmd == "selfplay") return RunSelfplay(argc, argv);
+  Fail("unknown command '" + cmd + "' (break, shot, fuzz or selfplay; see --help)");
 }

@@ -10,6 +10,7 @@
 #include "tools/simcli/shot_setup.h"
 #include "simulation/table_geometry.h"
 #include "simulation/fixed_math.h"
+#include "tools/simhash/rules_hash.h"
 
 namespace {
 
@@ -231,6 +232,9 @@ int main(int argc, char** argv) {
   HashFixedMath(f);
   HashTableGeometry(f);
   HashFixedShots(f);
+  const std::uint64_t rules = RulesHash();
+  f.Add(static_cast<std::uint32_t>(rules));
+  f.Add(static_cast<std::uint32_t>(rules >> 32));
   std::printf("%016llx\n", static_cast<unsigned long long>(f.h));
   return 0;
 }

@@ -1,0 +1,197 @@
+// DC prediction, dequantisation and inverse DCT, motion-compensated
+// reconstruction, the frame update, border extension, loop filter and the
+// golden frame.
+#include <cstring>
+#include <utility>
+
+#include "media/vp3/vp3_instance.h"
+#include "media/vp3/vp3_tables.h"
+
+namespace {
+
+// DC predictor weights by which neighbours take part: bit 0 left, bit 1
+// lower-left, bit 2 below, bit 3 lower-right; then the divisor's shift.
+struct DcWeights {
+  int16_t left, lowerLeft, below, lowerRight;
+  int shift;
+};
+constexpr DcWeights kDcWeights[16] = {
+    {0, 0, 0, 0, 0},     {1, 0, 0, 0, 0},   {0, 1, 0, 0, 0},    {1, 0, 0, 0, 0},
+    {0, 0, 1, 0, 0},     {1, 0, 1, 0, 1},   {0, 0, 1, 0, 0},    {29, -26, 29, 0, 5},
+    {0, 0, 0, 1, 0},     {75, 0, 0, 53, 7}, {0, 1, 0, 1, 1},    {75, 0, 0, 53, 7},
+    {0, 0, 1, 0, 0},     {75, 0, 0, 53, 7}, {0, 3, 10, 3, 4},   {29, -26, 29, 0, 5}};
+
+// Reference frame of a mode for DC prediction: 0 intra, 1 last, 2 golden.
+inline int ReferenceType(int mode) {
+  if (mode == kModeIntra) return 0;
+  if (mode == kModeGoldenNoMv || mode == kModeGoldenMv) return 2;
+  return 1;
+}
+
+inline int Distance(int a, int b) { return a > b ? a - b : b - a; }
+
+// Splits a motion component into its whole-sample part (rounded toward zero)
+// and the offset of the second sample (0, or one step further from zero).
+inline void SplitComponent(int component, int shift, int* whole, int* second) {
+  int magnitude = component < 0 ? -component : component;
+  int part = magnitude >> shift;
+  bool fraction = (magnitude & ((1 << shift) - 1)) != 0;
+  int sign = component < 0 ? -1 : 1;
+  *whole = sign * part;
+  *second = *whole + (fraction ? sign : 0);
+}
+
+void Reconstruct(Vp3Decoder* d, int plane, int f) {
+  const Vp3Plane& p = d->planes[plane];
+  const int mode = d->mode[f];
+  const bool intra = d->frameType == 0 || mode == kModeIntra;
+  const int16_t* dequant = intra ? d->dequant[plane == 0 ? 0 : 1] : d->dequant[plane == 0 ? 2 : 3];
+  d->dequantInUse = dequant;
+  int16_t* residual = d->residual;
+  const int count = d->tokenCount[f];
+  d->kernels.idct[count > 64 ? 64 : count](&d->coefficients[f * 64], dequant, residual);
+  uint8_t* dst = d->newFrame + d->bufferOffset[f];
+  if (intra) {
+    d->kernels.reconIntra(dst, p.stride, residual);
+    return;
+  }
+  const uint8_t* reference =
+      (mode == kModeGoldenNoMv || mode == kModeGoldenMv) ? d->goldenFrame : d->lastFrame;
+  const uint8_t* src = reference + d->bufferOffset[f];
+  if (mode == kModeInterNoMv || mode == kModeGoldenNoMv) {
+    d->kernels.reconInter(dst, src, p.stride, residual);
+    return;
+  }
+  const Vp3MotionVector mv = d->motion[f];
+  const int shift = plane == 0 ? 1 : 2;
+  int x1, x2, y1, y2;
+  SplitComponent(mv.x, shift, &x1, &x2);
+  SplitComponent(mv.y, shift, &y1, &y2);
+  const uint8_t* src1 = src + y1 * p.stride + x1;
+  if (x1 == x2 && y1 == y2) {
+    d->kernels.reconInter(dst, src1, p.stride, residual);
+  } else {
+    d->kernels.reconHalf(dst, src1, src + y2 * p.stride + x2, p.stride, residual);
+  }
+}
+
+void ExtendBorders(const Vp3Decoder* d, uint8_t* frame) {
+  for (const Vp3Plane& p : d->planes) {
+    uint8_t* origin = frame + p.origin;
+    for (int r = 0; r < p.height; ++r) {
+      uint8_t* row = origin + r * p.stride;
+      std::memset(row - p.border, row[0], static_cast<size_t>(p.border));
+      std::memset(row + p.width, row[p.width - 1], static_cast<size_t>(p.border));
+    }
+    const size_t rowBytes = static_cast<size_t>(p.width + 2 * p.border);
+    uint8_t* bottom = origin - p.border;
+    uint8_t* top = origin + (p.height - 1) * p.stride - p.border;
+    for (int k = 1; k <= p.border; ++k) {
+      std::memcpy(bottom - k * p.stride, bottom, rowBytes);
+      std::memcpy(top + k * p.stride, top, rowBytes);
+    }
+  }
+}
+
+void LoopFilter(Vp3Decoder* d, uint8_t* frame) {
+  const int limit = kVp3LoopFilterLimits[Vp3ScaleIndex(d->qualityValue)];
+  if (limit == 0) return;
+  d->kernels.buildBounding(d->bounding, limit);
+  const int* bound = d->bounding;
+  for (const Vp3Plane& p : d->planes) {
+    for (int row = 0; row < p.fragmentsDown; ++row) {
+      for (int col = 0; col < p.fragmentsAcross; ++col) {
+        const int f = p.firstFragment + row * p.fragmentsAcross + col;
+        if (!d->coded[f]) continue;
+        uint8_t* pixels = frame + d->bufferOffset[f];
+        if (col > 0) d->kernels.filterAcrossVertical(pixels, p.stride, bound, limit);
+        if (row > 0) d->kernels.filterAcrossHorizontal(pixels, p.stride, bound, limit);
+        if (col + 1 < p.fragmentsAcross && !d->coded[f + 1])
+          d->kernels.filterAcrossVertical(pixels + 8, p.stride, bound, limit);
+        if (row + 1 < p.fragmentsDown && !d->coded[f + p.fragmentsAcross])
+          d->kernels.filterAcrossHorizontal(pixels + 8 * p.stride, p.stride, bound, limit);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void Vp3ReconstructPlanes(Vp3Decoder* d) {
+  for (int plane = 0; plane < 3; ++plane) {
+    const Vp3Plane& p = d->planes[plane];
+    int lastDc[3] = {0, 0, 0};
+    for (int row = 0; row < p.fragmentsDown; ++row) {
+      for (int col = 0; col < p.fragmentsAcross; ++col) {
+        const int f = p.firstFragment + row * p.fragmentsAcross + col;
+        if (!d->coded[f]) continue;
+        const int type = ReferenceType(d->mode[f]);
+        int neighbours[4] = {0, 0, 0, 0};
+        int present = 0;
+        auto consider = [&](int bit, int g) {
+          if (d->coded[g] && ReferenceType(d->mode[g]) == type) {
+            present |= 1 << bit;
+            neighbours[bit] = d->coefficients[g * 64];
+          }
+        };
+        if (col > 0) consider(0, f - 1);
+        if (row > 0) {
+          if (col > 0) consider(1, f - p.fragmentsAcross - 1);
+          consider(2, f - p.fragmentsAcross);
+          if (col + 1 < p.fragmentsAcross) consider(3, f - p.fragmentsAcross + 1);
+        }
+        int prediction;
+        if (present == 0) {
+          prediction = lastDc[type];
+        } else {
+          const DcWeights& w = kDcWeights[present];
+          int sum = w.left * neighbours[0] + w.lowerLeft * neighbours[1] + w.below * neighbours[2] +
+                    w.lowerRight * neighbours[3];
+          if (sum < 0) sum += (1 << w.shift) - 1;
+          prediction = sum >> w.shift;
+          if ((present & 7) == 7) {
+            if (Distance(prediction, neighbours[2]) > 128) {
+              prediction = neighbours[2];
+            } else if (Distance(prediction, neighbours[0]) > 128) {
+              prediction = neighbours[0];
+            } else if (Distance(prediction, neighbours[1]) > 128) {
+              prediction = neighbours[1];
+            }
+          }
+        }
+        int16_t& dc = d->coefficients[f * 64];
+        dc = static_cast<int16_t>(dc + prediction);
+        lastDc[type] = dc;
+        Reconstruct(d, plane, f);
+      }
+    }
+  }
+}
+
+void Vp3UpdateFrames(Vp3Decoder* d) {
+  if (d->codedCount * 2 <= d->totalFragments) {
+    for (int i = 0; i < d->codedCount; ++i) {
+      const int f = d->codedList[i];
+      const int stride = d->planes[f < d->lumaFragments ? 0 : 1].stride;
+      d->kernels.copyBlock(d->lastFrame + d->bufferOffset[f], d->newFrame + d->bufferOffset[f], stride);
+    }
+  } else {
+    std::swap(d->newFrame, d->lastFrame);
+    for (int f = 0; f < d->totalFragments; ++f) {
+      if (d->coded[f]) continue;
+      const int stride = d->planes[f < d->lumaFragments ? 0 : 1].stride;
+      d->kernels.copyBlock(d->lastFrame + d->bufferOffset[f], d->newFrame + d->bufferOffset[f], stride);
+    }
+  }
+  if (d->filterBeforeBorder) {
+    LoopFilter(d, d->lastFrame);
+    ExtendBorders(d, d->lastFrame);
+  } else {
+    ExtendBorders(d, d->lastFrame);
+    LoopFilter(d, d->lastFrame);
+  }
+  if (d->frameType == 0) {
+    std::memcpy(d->goldenFrame, d->lastFrame, d->frameBytes);
+    ExtendBorders(d, d->goldenFrame);
+  }
+}

@@ -1,0 +1,130 @@
+// Comparison with the reference codec: the test-content encoder makes
+// streams and the reference decoder's pictures; ours must match them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "media/vp3/vp3_decoder.h"
+#include "tools/vp3dec/vp3_stream_file.h"
+
+namespace {
+
+struct Config {
+  int w, h;
+  const char* pattern;
+  int quality;
+  int keyint;
+};
+
+struct Run {
+  Vp3StreamFile stream;
+  std::vector<uint8_t> reference;  // planar 4:2:0, top-down
+};
+
+bool Encode(const Config& c, Run* run) {
+  const std::string dir = testing::TempDir();
+  const std::string tag = std::to_string(getpid()) + "_" + std::to_string(c.w) + "x" + std::to_string(c.h) + "_" + c.pattern + "_" +
+                          std::to_string(c.quality) + "_" + std::to_string(c.keyint);
+  const std::string out = dir + "/vp3ref_" + tag + ".vp3s";
+  const std::string ref = dir + "/vp3ref_" + tag + ".yuv";
+  const std::string command = std::string(VP3ENC_PATH) + " --size " + std::to_string(c.w) + "x" +
+                              std::to_string(c.h) + " --frames 12 --pattern " + c.pattern + " --quality " +
+                              std::to_string(c.quality) + " --keyint " + std::to_string(c.keyint) + " " + out +
+                              " --ref " + ref;
+  if (std::system(command.c_str()) != 0) return false;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  bool ok = Vp3ReadWholeFile(out, &bytes) && Vp3ParseStream(bytes, &run->stream, &error) &&
+            Vp3ReadWholeFile(ref, &run->reference);
+  std::remove(out.c_str());
+  std::remove(ref.c_str());
+  return ok;
+}
+
+// Decodes every frame; returns the pictures in the reference layout.
+std::vector<std::vector<uint8_t>> Decode(const Run& run, bool filterBeforeBorder) {
+  std::vector<std::vector<uint8_t>> pictures;
+  Vp3Decoder* d = nullptr;
+  if (!Vp3Create(&d, static_cast<int>(run.stream.width), static_cast<int>(run.stream.height))) return pictures;
+  Vp3SetFilterBeforeBorder(d, filterBeforeBorder);
+  const int w = static_cast<int>(run.stream.width);
+  const int h = static_cast<int>(run.stream.height);
+  for (const auto& frame : run.stream.frames) {
+    Vp3DecodeFrame(d, frame.data(), static_cast<uint32_t>(frame.size()));
+    Vp3FrameDescription pic{};
+    Vp3GetFrame(d, &pic);
+    std::vector<uint8_t> out;
+    auto plane = [&out](const uint8_t* origin, int stride, int pw, int ph) {
+      for (int r = ph - 1; r >= 0; --r) out.insert(out.end(), origin + r * stride, origin + r * stride + pw);
+    };
+    plane(pic.luma, static_cast<int>(pic.lumaStride), w, h);
+    plane(pic.chromaB, static_cast<int>(pic.chromaStride), w / 2, h / 2);
+    plane(pic.chromaR, static_cast<int>(pic.chromaStride), w / 2, h / 2);
+    pictures.push_back(out);
+  }
+  Vp3Destroy(&d);
+  return pictures;
+}
+
+double LumaPsnr(const uint8_t* a, const uint8_t* b, size_t n) {
+  double se = 0;
+  for (size_t i = 0; i < n; ++i) se += (a[i] - b[i]) * (a[i] - b[i]);
+  return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * static_cast<double>(n) / se);
+}
+
+void Check(const Config& c) {
+  SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.pattern + " quality " +
+               std::to_string(c.quality));
+  Run run;
+  ASSERT_TRUE(Encode(c, &run));
+  const size_t pictureBytes = static_cast<size_t>(c.w * c.h * 3 / 2);
+  ASSERT_EQ(run.reference.size(), pictureBytes * run.stream.frames.size());
+  const auto otherOrder = Decode(run, true);
+  const auto gameOrder = Decode(run, false);
+  ASSERT_EQ(otherOrder.size(), run.stream.frames.size());
+  ASSERT_EQ(gameOrder.size(), run.stream.frames.size());
+  double worst = 99.0;
+  int keyFrames = 0;
+  for (size_t f = 0; f < run.stream.frames.size(); ++f) {
+    const uint8_t* ref = run.reference.data() + f * pictureBytes;
+    const bool key = !run.stream.frames[f].empty() && (run.stream.frames[f][0] & 0x80) == 0;
+    // Filtering before the border is extended gives the reference exactly.
+    EXPECT_EQ(std::memcmp(otherOrder[f].data(), ref, pictureBytes), 0) << "frame " << f;
+    if (key) {
+      ++keyFrames;
+      EXPECT_EQ(std::memcmp(gameOrder[f].data(), ref, pictureBytes), 0) << "key frame " << f;
+    } else {
+      double psnr = LumaPsnr(gameOrder[f].data(), ref, static_cast<size_t>(c.w * c.h));
+      worst = std::min(worst, psnr);
+      EXPECT_GE(psnr, 30.0) << "inter frame " << f;
+    }
+  }
+  EXPECT_GE(keyFrames, 2);
+  std::printf("  %dx%d %s quality %d: %d key frames exact, worst inter-frame PSNR-Y %.2f dB in the game's order\n",
+              c.w, c.h, c.pattern, c.quality, keyFrames, worst);
+}
+
+}  // namespace
+
+TEST(Vp3Reference, PanningAtEverySizeAndSeveralQualities) {
+  for (int quality : {5, 30, 63}) {
+    Check({176, 144, "pan", quality, 6});
+    Check({192, 144, "pan", quality, 6});
+    Check({64, 48, "pan", quality, 6});
+  }
+}
+
+TEST(Vp3Reference, MovingObjectAndNoise) {
+  for (int quality : {10, 45}) {
+    Check({176, 144, "moving", quality, 6});
+    Check({64, 48, "noise", quality, 6});
+    Check({192, 144, "noise", quality, 6});
+  }
+}

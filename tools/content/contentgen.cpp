@@ -1,0 +1,88 @@
+// contentgen: writes the game's default content set into a folder.
+// So far: the four bitmap fonts, as loose files both in the program folder
+// and in its "UI" folder (the game asks for them in both places).
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "tools/content/fnt_writer.h"
+#include "tools/content/font_raster.h"
+
+namespace {
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: contentgen --out DIR [--json]\n"
+               "Generates the default content (fonts so far) into DIR and DIR/UI.\n"
+               "  --json   print each font's metrics as JSON\n");
+}
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Average pen advance over a line of ordinary English text, as the game
+// measures it (a space is a third of the font height).
+double TextAdvance(const FontStrip& font) {
+  static const char kSample[] =
+      "Pocket the balls in numerical order. The player who pockets the nine ball wins the rack.";
+  double sum = 0;
+  int n = 0;
+  for (const char* p = kSample; *p; ++p, ++n) sum += *p == ' ' ? font.height / 3 : font.width[*p - 32];
+  return sum / n;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string out;
+  bool json = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+      Usage(stdout);
+      return 0;
+    } else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
+      out = argv[++i];
+    } else if (!std::strcmp(argv[i], "--json")) {
+      json = true;
+    } else {
+      std::fprintf(stderr, "contentgen: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "contentgen: --out DIR is required\n");
+    return 2;
+  }
+  try {
+    int count = 0;
+    const FontRecipe* recipes = GameFontRecipes(&count);
+    if (json) std::printf("{\"fonts\": [");
+    for (int i = 0; i < count; ++i) {
+      const FontStrip strip = RasteriseFont(recipes[i]);
+      const std::vector<std::uint8_t> bytes = WriteFnt(strip);
+      const std::string file = recipes[i].name + ".fnt";
+      WriteFile(std::filesystem::path(out) / file, bytes);
+      WriteFile(std::filesystem::path(out) / "UI" / file, bytes);
+      if (json) {
+        double ascii = 0;
+        for (int c = 33; c < 127; ++c) ascii += strip.width[c - 32];
+        std::printf("%s{\"name\": \"%s\", \"height\": %d, \"rowBytes\": %d, \"averageAdvanceAscii\": %.3f, "
+                    "\"averageAdvanceText\": %.3f, \"bytes\": %zu}",
+                    i ? ", " : "", strip.name.c_str(), strip.height, strip.rowBytes, ascii / 94.0,
+                    TextAdvance(strip), bytes.size());
+      }
+    }
+    if (json) std::printf("]}\n");
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "contentgen: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
