@@ -1,0 +1,3 @@
+#include "simulation/computer_skill.h"
+
+std::int16_t skillLevel = 8;
