@@ -1,0 +1,3 @@
+#include "simulation/match_setup.h"
+
+MatchSetup matchSetup = {};
