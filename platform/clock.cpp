@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/headless/wave_capture.h"
 
 
 DWORD GetTickCount() {
@@ -17,6 +18,7 @@ DWORD GetTickCount() {
 void Sleep(DWORD milliseconds) {
   if (CurrentPlatformBackend() == PlatformBackend::Headless) {
     VirtualClockAdvance(milliseconds);
+    HeadlessAudioRun();  // the wave output plays through the time slept
     return;
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
