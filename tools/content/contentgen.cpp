@@ -1,6 +1,7 @@
 // contentgen: writes the game's default content set into a folder.
 // So far: the four bitmap fonts, as loose files both in the program folder
-// and in its "UI" folder (the game asks for them in both places).
+// and in its "UI" folder (the game asks for them in both places), and the
+// resource archive res.ark, in both folders too, holding the sound-effect bank.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,16 +9,19 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/io/archive_writer.h"
+#include "tools/content/effect_synth.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/font_raster.h"
+#include "tools/content/snd_writer.h"
 
 namespace {
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: contentgen --out DIR [--json]\n"
-               "Generates the default content (fonts so far) into DIR and DIR/UI.\n"
-               "  --json   print each font's metrics as JSON\n");
+               "Generates the default content (fonts, res.ark) into DIR and DIR/UI.\n"
+               "  --json   print each font's metrics and each sound effect's size as JSON\n");
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
@@ -79,7 +83,24 @@ int main(int argc, char** argv) {
                     TextAdvance(strip), bytes.size());
       }
     }
-    if (json) std::printf("]}\n");
+    // The resource archive: the same members in both folders.
+    std::vector<ArchiveMemberSource> resMembers;
+    const std::vector<SynthEffect> effects = SynthesiseGameEffects();
+    std::vector<std::vector<std::int8_t>> bank;
+    for (const SynthEffect& e : effects) bank.push_back(e.samples);
+    resMembers.push_back({"GameEffects.snd", WriteSnd(bank)});
+    std::vector<BYTE> archive;
+    std::string error;
+    if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);
+    WriteFile(std::filesystem::path(out) / "res.ark", archive);
+    WriteFile(std::filesystem::path(out) / "UI" / "res.ark", archive);
+    if (json) {
+      std::printf("], \"effects\": [");
+      for (std::size_t i = 0; i < effects.size(); ++i)
+        std::printf("%s{\"index\": %zu, \"name\": \"%s\", \"samples\": %zu}", i ? ", " : "", i,
+                    effects[i].name.c_str(), effects[i].samples.size());
+      std::printf("]}\n");
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "contentgen: %s\n", e.what());
     return 1;

@@ -98,7 +98,7 @@ TEST(ContentGenerator, SameBytesOnEveryRun) {
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(b / rel)) << rel;
     ++files;
   }
-  EXPECT_EQ(files, 8);
+  EXPECT_EQ(files, 10);  // four fonts and res.ark, in each of the two folders
   EXPECT_FALSE(RunCommand(std::string(CONTENTGEN) + " --bogus"));
 }
 
