@@ -66,8 +66,13 @@ AudioEngine::AudioEngine()
 }
 
 AudioEngine::~AudioEngine() {
-  // The device gives every buffer back before any of them is freed.
+  // The device gives every buffer back before any of them is freed, and the
+  // callback no longer finds this engine.
   Stop();
+  {
+    AudioLockHolder lock;
+    if (activeAudioEngine == this) activeAudioEngine = nullptr;
+  }
   if (device) waveOutReset(device);
   for (StoredSound* s : sounds) {
     if (device) waveOutUnprepareHeader(device, &s->header, sizeof(WAVEHDR));
@@ -79,7 +84,6 @@ AudioEngine::~AudioEngine() {
   FreeRing();
   if (device) waveOutClose(device);
   device = nullptr;
-  if (activeAudioEngine == this) activeAudioEngine = nullptr;
   delete[] voices;
 }
 
@@ -119,10 +123,14 @@ int AudioEngine::OpenDevice(DWORD flags) {
   outputFormat.nBlockAlign = static_cast<WORD>((bits / 8) * channels);
   outputFormat.wBitsPerSample = static_cast<WORD>(bits);
   outputFormat.cbSize = 18;
-  device = nullptr;
+  {
+    AudioLockHolder lock;
+    device = nullptr;
+  }
   HWAVEOUT opened = nullptr;
   MMRESULT r = waveOutOpen(&opened, deviceId, &outputFormat, reinterpret_cast<DWORD_PTR>(&AudioEngine::WaveOutProc),
                            0, flags | CALLBACK_FUNCTION);
+  AudioLockHolder lock;
   if (r == MMSYSERR_NOERROR) device = opened;
   queuedCount = 0;
   queuedBytes = 0;
@@ -346,8 +354,12 @@ int AudioEngine::OpenRing(DWORD sampleRate, DWORD bitsPerSample, DWORD blockByte
   ringCount = kRingBuffers;
   if ((sampleRate != rate || bitsPerSample != bits) && device) {
     waveOutReset(device);  // an effect still playing would keep the device from closing
-    waveOutClose(device);
-    device = nullptr;
+    HWAVEOUT old = device;
+    {
+      AudioLockHolder lock;
+      device = nullptr;
+    }
+    waveOutClose(old);
     channels = 2;
     rate = sampleRate;
     bits = bitsPerSample;
@@ -360,24 +372,32 @@ int AudioEngine::OpenRing(DWORD sampleRate, DWORD bitsPerSample, DWORD blockByte
       if (r != 0) return r;
     }
   }
-  bufferBytes = blocksPerBuffer * blockBytes;
-  ring = new WAVEHDR[kRingBuffers]{};
+  const DWORD bytes = blocksPerBuffer * blockBytes;
+  WAVEHDR* built = new WAVEHDR[kRingBuffers]{};
   for (DWORD i = 0; i < kRingBuffers; ++i) {
-    ring[i].lpData = new char[bufferBytes]{};
-    ring[i].dwBufferLength = bufferBytes;
-    if (device) waveOutPrepareHeader(device, &ring[i], sizeof(WAVEHDR));
+    built[i].lpData = new char[bytes]{};
+    built[i].dwBufferLength = bytes;
+    if (device) waveOutPrepareHeader(device, &built[i], sizeof(WAVEHDR));
   }
+  AudioLockHolder lock;
+  bufferBytes = bytes;
+  ring = built;
   return 0;
 }
 
 void AudioEngine::FreeRing() {
-  if (!ring) return;
-  for (DWORD i = 0; i < kRingBuffers; ++i) {
-    if (device) waveOutUnprepareHeader(device, &ring[i], sizeof(WAVEHDR));
-    delete[] ring[i].lpData;
+  WAVEHDR* old;
+  {
+    AudioLockHolder lock;
+    old = ring;
+    ring = nullptr;
   }
-  delete[] ring;
-  ring = nullptr;
+  if (!old) return;
+  for (DWORD i = 0; i < kRingBuffers; ++i) {
+    if (device) waveOutUnprepareHeader(device, &old[i], sizeof(WAVEHDR));
+    delete[] old[i].lpData;
+  }
+  delete[] old;
 }
 
 bool AudioEngine::IsRingHeader(const WAVEHDR* header) const {
