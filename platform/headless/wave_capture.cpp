@@ -190,4 +190,5 @@ void HeadlessAudioResetSetup() {
   s.clockDriven = true;
   s.capture.clear();
   s.captureFormat = WAVEFORMATEX{};
+  s.captureLimit = 64u << 20;
 }

@@ -44,5 +44,5 @@ void HeadlessAudioSetFormats(DWORD formats);
 void HeadlessAudioFailOpens(DWORD rate, int count, MMRESULT result);
 // Counts of the device's opens (successful ones) since the last reset of the set-up.
 int HeadlessAudioOpenCount();
-// Back to the defaults above, capture cleared.
+// Back to the defaults above (capture limit included), capture cleared.
 void HeadlessAudioResetSetup();

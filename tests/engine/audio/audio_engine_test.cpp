@@ -261,6 +261,7 @@ TEST_F(AudioEngineTest, SumsSaturateInTurn) {
       {{30000, 10000}, 0, 32767},          {{-30000, -10000}, 0, -32768},
       {{30000, 10000, -5000}, 0, 27767},   {{-5000, 30000, 10000}, 0, 32767},
       {{30000, 10000, -5000}, 1200, 27767}, {{-30000, -10000, 20000}, 1200, -12768},
+      {std::vector<int>(130, 100), 1200, 13000},  // more waiting effects than the table first holds
   };
   for (const Sum& sum : sums) {
     SCOPED_TRACE(testing::Message() << sum.effects.size() << " effects, delay " << sum.delay);

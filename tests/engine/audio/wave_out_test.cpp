@@ -146,22 +146,27 @@ TEST(SdlWaveOut, RingStreamsOnTheDeviceThread) {
   e.SetVolume(0xFFFFFFFFu);
   const std::vector<BYTE> effect(2000, 20);
   e.AddSound(effect.data(), 2000, 1, 8, 44100, true);
-  e.Start();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  DWORD queued = 0;
-  while (std::chrono::steady_clock::now() < until) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(21));
-    e.Mix();
-    e.PlaySound(0, 10);
-    EnterCriticalSection(&audioLock);
-    queued = e.queuedCount;
-    LeaveCriticalSection(&audioLock);
-    if (queued >= 5) break;
+  // Twice: the window losing and regaining activation stops and restarts it.
+  for (int round = 0; round < 2; ++round) {
+    e.Start();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    DWORD queued = 0;
+    while (std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(21));
+      e.Mix();
+      e.PlaySound(0, 10);
+      EnterCriticalSection(&audioLock);
+      queued = e.queuedCount;
+      const DWORD ahead = e.filledAhead;
+      LeaveCriticalSection(&audioLock);
+      EXPECT_LE(ahead, 30u);
+      if (queued >= 5) break;
+    }
+    EXPECT_GE(queued, 5u);
+    e.Stop();
+    EXPECT_EQ(e.streaming, 0);
+    EXPECT_EQ(e.queuedCount, 0u);
   }
-  EXPECT_GE(queued, 5u);
-  e.Stop();
-  EXPECT_EQ(e.streaming, 0);
-  EXPECT_EQ(e.queuedCount, 0u);
 }
 
 }  // namespace
