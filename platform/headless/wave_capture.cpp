@@ -133,6 +133,7 @@ void HeadlessWaveCapture(const BYTE* bytes, DWORD count) {
 
 void HeadlessAudioRun() {
   std::uint64_t due;
+  std::uint64_t minute;
   {
     std::lock_guard<std::mutex> lock(WaveDeviceMutex());
     WaveOutDevice& device = WaveDevice();
@@ -143,9 +144,12 @@ void HeadlessAudioRun() {
     const std::uint64_t total = device.clockMilliseconds * device.format.nSamplesPerSec / 1000;
     due = total - device.clockFrames;
     device.clockFrames = total;
+    minute = 60ull * device.format.nSamplesPerSec;
   }
-  // What the queue cannot cover was silence.
-  PlayFrames(due);
+  // What the queue cannot cover was silence. A long jump of the clock plays
+  // at most a minute: the rest is let pass unplayed, so a jump of hours costs
+  // no more than a minute of sound.
+  PlayFrames(due < minute ? due : minute);
 }
 
 DWORD HeadlessAudioPlay(DWORD frames) { return PlayFrames(frames); }
