@@ -222,10 +222,16 @@ int AudioEngine::PlaySound(int index, int delay) {
   StoredSound* sound = sounds[static_cast<std::size_t>(index)];
   if (!streamMode) {
     // Played once, at once. The device's own state bits of the header are
-    // kept, so it stays prepared and a copy still playing is not queued twice.
+    // kept, so it stays prepared and a copy still playing is not queued twice;
+    // the loop bits are set at the first play only, while the header is
+    // certainly not in the device, so that the device thread finishing an
+    // earlier play never has its bits overwritten.
     WAVEHDR& h = sound->header;
-    h.dwFlags = (h.dwFlags & (WHDR_PREPARED | WHDR_INQUEUE)) | WHDR_BEGINLOOP | WHDR_ENDLOOP;
-    h.dwLoops = 0;
+    if (!sound->playedDirectly) {
+      sound->playedDirectly = 1;
+      h.dwFlags |= WHDR_BEGINLOOP | WHDR_ENDLOOP;
+      h.dwLoops = 0;
+    }
     waveOutWrite(device, &h, sizeof(WAVEHDR));
     return 0;
   }

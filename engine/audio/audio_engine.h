@@ -43,6 +43,7 @@ struct StoredSound {
   WAVEHDR header;
   DWORD dataRate;      // sample frames per second of the stored samples
   DWORD dataChannels;  // values per frame of the stored samples
+  BYTE playedDirectly; // the header has been written to the device before
 };
 
 class AudioEngine {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/wave_out_core.h"
 #include "tests/engine/audio/audio_fixture.h"
 
 namespace {
@@ -146,6 +147,17 @@ TEST(SdlWaveOut, RingStreamsOnTheDeviceThread) {
   e.SetVolume(0xFFFFFFFFu);
   const std::vector<BYTE> effect(2000, 20);
   e.AddSound(effect.data(), 2000, 1, 8, 44100, true);
+  // Not streaming: the effect plays straight on the device, again and again
+  // while earlier plays finish on the device's thread.
+  for (int i = 0; i < 20; ++i) {
+    e.PlaySound(0, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  {
+    std::lock_guard<std::mutex> lock(WaveDeviceMutex());
+    EXPECT_EQ(e.sounds[0]->header.dwFlags & (WHDR_INQUEUE | WHDR_DONE | WHDR_PREPARED), WHDR_DONE | WHDR_PREPARED);
+  }
   // Twice: the window losing and regaining activation stops and restarts it.
   for (int round = 0; round < 2; ++round) {
     e.Start();
