@@ -1,0 +1,98 @@
+// Alias reduction, the 36- and 12-point inverse transforms with their
+// windows, overlap-add and frequency inversion.
+#include <cstring>
+
+#include "media/mp3/mp3_core.h"
+#include "media/mp3/mp3_tables.h"
+
+namespace {
+
+inline int32_t Saturate(int64_t v) {
+  return v > 0x7FFFFFFF ? 0x7FFFFFFF : v < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(v);
+}
+
+void AliasReduce(int32_t* lines, int boundaries, const Mp3Factors& f) {
+  for (int k = 1; k <= boundaries; ++k) {
+    int32_t* upper = lines + 18 * k;
+    for (int i = 0; i < 8; ++i) {
+      const int64_t a = upper[-1 - i];
+      const int64_t b = upper[i];
+      upper[-1 - i] = Saturate((a * f.aliasCs[i] - b * f.aliasCa[i]) >> 31);
+      upper[i] = Saturate((b * f.aliasCs[i] + a * f.aliasCa[i]) >> 31);
+    }
+  }
+}
+
+// 36 windowed outputs of one subband's 18 lines.
+void Long36(const int32_t* in, int32_t* out, const int32_t (*table)[18]) {
+  for (int i = 0; i < 36; ++i) {
+    int64_t sum = 0;
+    for (int k = 0; k < 18; ++k) sum += (static_cast<int64_t>(in[k]) * table[i][k]) >> 3;
+    out[i] = Saturate(sum >> 27);
+  }
+}
+
+// Three 12-point transforms, windowed and overlapped into 36 outputs. The
+// subband's lines are window 0's six, then window 1's, then window 2's.
+void Short3x12(const int32_t* in, int32_t* out, const int32_t (*table)[6]) {
+  int64_t z[36] = {};
+  for (int w = 0; w < 3; ++w) {
+    const int32_t* x = in + 6 * w;
+    for (int i = 0; i < 12; ++i) {
+      int64_t sum = 0;
+      for (int k = 0; k < 6; ++k) sum += (static_cast<int64_t>(x[k]) * table[i][k]) >> 3;
+      z[6 + 6 * w + i] += sum;
+    }
+  }
+  for (int i = 0; i < 36; ++i) out[i] = Saturate(z[i] >> 27);
+}
+
+}  // namespace
+
+int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap[576], int32_t bound,
+                int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
+  if (bound < 0 || bound > 576 || *previousSubbands < 0 || *previousSubbands > 32 || blockType < 0 || blockType > 3 ||
+      mixedBlockFlag < 0 || mixedBlockFlag > 1)
+    return -2;
+  const Mp3Factors& f = Mp3GetFactors();
+  const bool shortBlock = blockType == 2;
+  int n;
+  if (!shortBlock) {
+    n = (bound + 26) / 18;
+  } else {
+    n = (bound + 17) / 18;
+    if (mixedBlockFlag && n < 2) n = 2;
+  }
+  if (n > 32) n = 32;
+  if (!shortBlock)
+    AliasReduce(lines, n - 1, f);
+  else if (mixedBlockFlag)
+    AliasReduce(lines, 1, f);
+
+  const int active = n > *previousSubbands ? n : *previousSubbands;
+  int32_t block[36];
+  for (int k = 0; k < active; ++k) {
+    int32_t* last = overlap + 18 * k;
+    if (k < n) {
+      if (!shortBlock)
+        Long36(lines + 18 * k, block, f.longImdct[blockType]);
+      else if (mixedBlockFlag && k < 2)
+        Long36(lines + 18 * k, block, f.longImdct[0]);
+      else
+        Short3x12(lines + 18 * k, block, f.shortImdct);
+    } else {
+      std::memset(block, 0, sizeof block);
+    }
+    const bool invert = (k & 1) != 0;
+    for (int t = 0; t < 18; ++t) {
+      int32_t v = Saturate(static_cast<int64_t>(block[t]) + last[t]);
+      if (invert && (t & 1)) v = -v;
+      subbandSamples[32 * t + k] = v;
+      last[t] = block[18 + t];
+    }
+  }
+  for (int k = active; k < 32; ++k)
+    for (int t = 0; t < 18; ++t) subbandSamples[32 * t + k] = 0;
+  *previousSubbands = n;
+  return 0;
+}
