@@ -23,28 +23,48 @@ void AliasReduce(int32_t* lines, int boundaries, const Mp3Factors& f) {
   }
 }
 
-// 36 windowed outputs of one subband's 18 lines.
-void Long36(const int32_t* in, int32_t* out, const int32_t (*table)[18]) {
-  for (int i = 0; i < 36; ++i) {
-    int64_t sum = 0;
-    for (int k = 0; k < 18; ++k) sum += (static_cast<int64_t>(in[k]) * table[i][k]) >> 3;
-    out[i] = Saturate(sum >> 27);
+inline int32_t Dot(const int32_t* x, const int32_t* c, int n) {
+  int64_t sum = 0;
+  for (int k = 0; k < n; ++k) sum += (static_cast<int64_t>(x[k]) * c[k]) >> 3;
+  return Saturate(sum >> 27);
+}
+
+inline int32_t Windowed(int32_t y, int32_t w) { return static_cast<int32_t>((static_cast<int64_t>(y) * w) >> 30); }
+
+// 36 windowed outputs of one subband's 18 lines. The unwindowed outputs obey
+// y[17 - i] = -y[i] and y[53 - i] = y[i], so 18 of them are computed.
+void Long36(const int32_t* in, int32_t* out, const int32_t* window, const Mp3Factors& f) {
+  for (int r = 0; r < 9; ++r) {
+    const int32_t y = Dot(in, f.longCosines[r], 18);
+    out[r] = Windowed(y, window[r]);
+    out[17 - r] = Windowed(-y, window[17 - r]);
+  }
+  for (int r = 9; r < 18; ++r) {
+    const int i = r + 9;
+    const int32_t y = Dot(in, f.longCosines[r], 18);
+    out[i] = Windowed(y, window[i]);
+    out[53 - i] = Windowed(y, window[53 - i]);
   }
 }
 
 // Three 12-point transforms, windowed and overlapped into 36 outputs. The
-// subband's lines are window 0's six, then window 1's, then window 2's.
-void Short3x12(const int32_t* in, int32_t* out, const int32_t (*table)[6]) {
+// subband's lines are window 0's six, then window 1's, then window 2's; each
+// transform's outputs obey y[5 - i] = -y[i] and y[17 - i] = y[i].
+void Short3x12(const int32_t* in, int32_t* out, const Mp3Factors& f) {
   int64_t z[36] = {};
   for (int w = 0; w < 3; ++w) {
     const int32_t* x = in + 6 * w;
-    for (int i = 0; i < 12; ++i) {
-      int64_t sum = 0;
-      for (int k = 0; k < 6; ++k) sum += (static_cast<int64_t>(x[k]) * table[i][k]) >> 3;
-      z[6 + 6 * w + i] += sum;
+    int64_t* o = z + 6 + 6 * w;
+    for (int r = 0; r < 3; ++r) {
+      const int32_t y = Dot(x, f.shortCosines[r], 6);
+      o[r] += Windowed(y, f.shortWindow[r]);
+      o[5 - r] += Windowed(-y, f.shortWindow[5 - r]);
+      const int32_t y2 = Dot(x, f.shortCosines[r + 3], 6);
+      o[6 + r] += Windowed(y2, f.shortWindow[6 + r]);
+      o[11 - r] += Windowed(y2, f.shortWindow[11 - r]);
     }
   }
-  for (int i = 0; i < 36; ++i) out[i] = Saturate(z[i] >> 27);
+  for (int i = 0; i < 36; ++i) out[i] = Saturate(z[i]);
 }
 
 }  // namespace
@@ -75,11 +95,11 @@ int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap
     int32_t* last = overlap + 18 * k;
     if (k < n) {
       if (!shortBlock)
-        Long36(lines + 18 * k, block, f.longImdct[blockType]);
+        Long36(lines + 18 * k, block, f.longWindows[blockType], f);
       else if (mixedBlockFlag && k < 2)
-        Long36(lines + 18 * k, block, f.longImdct[0]);
+        Long36(lines + 18 * k, block, f.longWindows[0], f);
       else
-        Short3x12(lines + 18 * k, block, f.shortImdct);
+        Short3x12(lines + 18 * k, block, f);
     } else {
       std::memset(block, 0, sizeof block);
     }

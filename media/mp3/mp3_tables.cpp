@@ -135,17 +135,19 @@ void Build(Mp3Factors* f) {
     window[3][i] = i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12.0 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal;
   }
   for (int type = 0; type < 4; ++type)
-    for (int i = 0; i < 36; ++i)
-      for (int k = 0; k < 18; ++k)
-        f->longImdct[type][i][k] =
-            ToFixed(window[type][i] * std::cos(kPi / 72.0 * (2 * i + 1 + 18) * (2 * k + 1)), 30);
-  for (int i = 0; i < 12; ++i)
-    for (int k = 0; k < 6; ++k)
-      f->shortImdct[i][k] =
-          ToFixed(std::sin(kPi / 12.0 * (i + 0.5)) * std::cos(kPi / 24.0 * (2 * i + 1 + 6) * (2 * k + 1)), 30);
-
-  for (int j = 0; j < 32; ++j)
-    for (int k = 0; k < 32; ++k) f->dct32[j][k] = ToFixed(std::cos(j * (2 * k + 1) * kPi / 64.0), 30);
+    for (int i = 0; i < 36; ++i) f->longWindows[type][i] = ToFixed(window[type][i], 30);
+  for (int r = 0; r < 18; ++r) {
+    const int i = r < 9 ? r : r + 9;
+    for (int k = 0; k < 18; ++k) f->longCosines[r][k] = ToFixed(std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)), 30);
+  }
+  for (int r = 0; r < 6; ++r) {
+    const int i = r < 3 ? r : r + 3;
+    for (int k = 0; k < 6; ++k) f->shortCosines[r][k] = ToFixed(std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)), 30);
+  }
+  for (int i = 0; i < 12; ++i) f->shortWindow[i] = ToFixed(std::sin(kPi / 12.0 * (i + 0.5)), 30);
+  for (int n = 2; n <= 32; n *= 2)
+    for (int k = 0; k < n / 2; ++k)
+      f->dctFactors[n / 2 - 1 + k] = ToFixed(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))), 27);
 
   // Output sample j sums, over the 16 most recent positions t, one stored
   // word X_t[index] with the window tap D[64 (t / 2) + j] (even t) or
