@@ -23,25 +23,37 @@ void AliasReduce(int32_t* lines, int boundaries, const Mp3Factors& f) {
   }
 }
 
-inline int32_t Dot(const int32_t* x, const int32_t* c, int n) {
+// Inputs are limited to 8.0 (2^29 in Q26) before the transforms, so that a
+// dot product of up to 18 terms with Q29 cosines stays inside 64 bits.
+constexpr int32_t kInputLimit = 1 << 29;
+
+template <int N>
+inline int32_t Dot(const int32_t* x, const int32_t* c) {
   int64_t sum = 0;
-  for (int k = 0; k < n; ++k) sum += (static_cast<int64_t>(x[k]) * c[k]) >> 3;
-  return Saturate(sum >> 27);
+#pragma GCC unroll 18
+  for (int k = 0; k < N; ++k) sum += static_cast<int64_t>(x[k]) * c[k];
+  return Saturate(sum >> 29);
+}
+
+void Limit(const int32_t* in, int32_t* out, int n) {
+  for (int k = 0; k < n; ++k) out[k] = in[k] > kInputLimit ? kInputLimit : in[k] < -kInputLimit ? -kInputLimit : in[k];
 }
 
 inline int32_t Windowed(int32_t y, int32_t w) { return static_cast<int32_t>((static_cast<int64_t>(y) * w) >> 30); }
 
 // 36 windowed outputs of one subband's 18 lines. The unwindowed outputs obey
 // y[17 - i] = -y[i] and y[53 - i] = y[i], so 18 of them are computed.
-void Long36(const int32_t* in, int32_t* out, const int32_t* window, const Mp3Factors& f) {
+void Long36(const int32_t* lines, int32_t* out, const int32_t* window, const Mp3Factors& f) {
+  int32_t in[18];
+  Limit(lines, in, 18);
   for (int r = 0; r < 9; ++r) {
-    const int32_t y = Dot(in, f.longCosines[r], 18);
+    const int32_t y = Dot<18>(in, f.longCosines[r]);
     out[r] = Windowed(y, window[r]);
     out[17 - r] = Windowed(-y, window[17 - r]);
   }
   for (int r = 9; r < 18; ++r) {
     const int i = r + 9;
-    const int32_t y = Dot(in, f.longCosines[r], 18);
+    const int32_t y = Dot<18>(in, f.longCosines[r]);
     out[i] = Windowed(y, window[i]);
     out[53 - i] = Windowed(y, window[53 - i]);
   }
@@ -50,16 +62,18 @@ void Long36(const int32_t* in, int32_t* out, const int32_t* window, const Mp3Fac
 // Three 12-point transforms, windowed and overlapped into 36 outputs. The
 // subband's lines are window 0's six, then window 1's, then window 2's; each
 // transform's outputs obey y[5 - i] = -y[i] and y[17 - i] = y[i].
-void Short3x12(const int32_t* in, int32_t* out, const Mp3Factors& f) {
+void Short3x12(const int32_t* lines, int32_t* out, const Mp3Factors& f) {
+  int32_t in[18];
+  Limit(lines, in, 18);
   int64_t z[36] = {};
   for (int w = 0; w < 3; ++w) {
     const int32_t* x = in + 6 * w;
     int64_t* o = z + 6 + 6 * w;
     for (int r = 0; r < 3; ++r) {
-      const int32_t y = Dot(x, f.shortCosines[r], 6);
+      const int32_t y = Dot<6>(x, f.shortCosines[r]);
       o[r] += Windowed(y, f.shortWindow[r]);
       o[5 - r] += Windowed(-y, f.shortWindow[5 - r]);
-      const int32_t y2 = Dot(x, f.shortCosines[r + 3], 6);
+      const int32_t y2 = Dot<6>(x, f.shortCosines[r + 3]);
       o[6 + r] += Windowed(y2, f.shortWindow[6 + r]);
       o[11 - r] += Windowed(y2, f.shortWindow[11 - r]);
     }

@@ -65,19 +65,40 @@ int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, int32_t v[16][
   const int32_t* rows[16];
   for (int t = 0; t < 16; ++t) rows[t] = v[(pos + t) & 15];
   const int step = stride == 1 ? 1 : 2;
-  for (int j = 0; j < 32; ++j) {
-    const int32_t* w = f.synthesisWindow[j];
-    const int even = f.synthesisIndex[j][0];
-    const int odd = f.synthesisIndex[j][1];
-    int64_t sum = 0;
-    for (int t = 0; t < 16; t += 2) {
-      sum += static_cast<int64_t>(rows[t][even]) * w[t];
-      sum += static_cast<int64_t>(rows[t + 1][odd]) * w[t + 1];
-    }
+  auto put = [pcm, step](int j, int64_t sum) {
     int64_t s = ((sum >> 32) + 64) >> 7;
     if (s > 32767) s = 32767;
     if (s < -32768) s = -32768;
     pcm[j * step] = static_cast<int16_t>(s);
+  };
+  auto single = [&rows, &f](int j) {
+    const int32_t* w = f.synthesisWindow[j];
+    const int even = f.synthesisIndex[j][0];
+    const int odd = f.synthesisIndex[j][1];
+    int64_t sum = 0;
+    for (int t = 0; t < 16; t += 2)
+      sum += static_cast<int64_t>(rows[t][even]) * w[t] + static_cast<int64_t>(rows[t + 1][odd]) * w[t + 1];
+    return sum;
+  };
+  put(0, single(0));
+  put(16, single(16));
+  // Samples j and 32 - j read the same 16 words with their own taps.
+  for (int j = 1; j < 16; ++j) {
+    const int32_t* w = f.synthesisWindow[j];
+    const int32_t* mirror = f.synthesisWindow[32 - j];
+    const int even = f.synthesisIndex[j][0];
+    const int odd = f.synthesisIndex[j][1];
+    int64_t sum = 0;
+    int64_t mirrorSum = 0;
+#pragma GCC unroll 8
+    for (int t = 0; t < 16; t += 2) {
+      const int64_t a = rows[t][even];
+      const int64_t b = rows[t + 1][odd];
+      sum += a * w[t] + b * w[t + 1];
+      mirrorSum += a * mirror[t] + b * mirror[t + 1];
+    }
+    put(j, sum);
+    put(32 - j, mirrorSum);
   }
   return 0;
 }

@@ -138,11 +138,11 @@ void Build(Mp3Factors* f) {
     for (int i = 0; i < 36; ++i) f->longWindows[type][i] = ToFixed(window[type][i], 30);
   for (int r = 0; r < 18; ++r) {
     const int i = r < 9 ? r : r + 9;
-    for (int k = 0; k < 18; ++k) f->longCosines[r][k] = ToFixed(std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)), 30);
+    for (int k = 0; k < 18; ++k) f->longCosines[r][k] = ToFixed(std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)), 29);
   }
   for (int r = 0; r < 6; ++r) {
     const int i = r < 3 ? r : r + 3;
-    for (int k = 0; k < 6; ++k) f->shortCosines[r][k] = ToFixed(std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)), 30);
+    for (int k = 0; k < 6; ++k) f->shortCosines[r][k] = ToFixed(std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)), 29);
   }
   for (int i = 0; i < 12; ++i) f->shortWindow[i] = ToFixed(std::sin(kPi / 12.0 * (i + 0.5)), 30);
   for (int n = 2; n <= 32; n *= 2)

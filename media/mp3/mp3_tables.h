@@ -47,9 +47,9 @@ struct Mp3Factors {
   int32_t intensityRatios[7];      // is_ratio / (1 + is_ratio), Q31
   int32_t aliasCs[8];              // alias butterflies, Q31
   int32_t aliasCa[8];
-  int32_t longCosines[18][18];     // cos(pi / 72 (2i + 19)(2k + 1)) for i = 0..8 and 18..26, Q30
+  int32_t longCosines[18][18];     // cos(pi / 72 (2i + 19)(2k + 1)) for i = 0..8 and 18..26, Q29
   int32_t longWindows[4][36];      // per block type, Q30
-  int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q30
+  int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q29
   int32_t shortWindow[12];         // Q30
   int32_t dctFactors[31];          // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k, Q27
   int32_t synthesisWindow[32][16]; // per output sample and V position, sign folded, Q30
