@@ -41,21 +41,69 @@ void Limit(const int32_t* in, int32_t* out, int n) {
 
 inline int32_t Windowed(int32_t y, int32_t w) { return static_cast<int32_t>((static_cast<int64_t>(y) * w) >> 30); }
 
-// 36 windowed outputs of one subband's 18 lines. The unwindowed outputs obey
-// y[17 - i] = -y[i] and y[53 - i] = y[i], so 18 of them are computed.
-void Long36(const int32_t* lines, int32_t* out, const int32_t* window, const Mp3Factors& f) {
-  int32_t in[18];
-  Limit(lines, in, 18);
-  for (int r = 0; r < 9; ++r) {
-    const int32_t y = Dot<18>(in, f.longCosines[r]);
-    out[r] = Windowed(y, window[r]);
-    out[17 - r] = Windowed(-y, window[17 - r]);
+// x times a Q28 factor, rounded. Inputs are limited to 2^29 and no value in
+// the transform below exceeds 35 times that, so products stay inside 64 bits;
+// the multiplication wraps rather than overflowing.
+inline int64_t MulQ28(int64_t x, int32_t factor) {
+  const uint64_t product = static_cast<uint64_t>(x) * static_cast<uint64_t>(static_cast<int64_t>(factor));
+  return static_cast<int64_t>(product + (uint64_t{1} << 27)) >> 28;
+}
+
+// X[j] = sum over k < 9 of cos(j (2k + 1) pi / 18) x[k], folding the
+// mirrored inputs: even j see their sums, odd j their differences.
+inline void Cosine9(const int64_t* x, int64_t* out, const int32_t (*c)[4]) {
+  int64_t sums[4], differences[4];
+  for (int k = 0; k < 4; ++k) {
+    sums[k] = x[k] + x[8 - k];
+    differences[k] = x[k] - x[8 - k];
   }
-  for (int r = 9; r < 18; ++r) {
-    const int i = r + 9;
-    const int32_t y = Dot<18>(in, f.longCosines[r]);
-    out[i] = Windowed(y, window[i]);
-    out[53 - i] = Windowed(y, window[53 - i]);
+  out[0] = sums[0] + sums[1] + sums[2] + sums[3] + x[4];
+  for (int j = 1; j < 9; ++j) {
+    const int64_t* v = (j & 1) ? differences : sums;
+    const uint64_t sum = static_cast<uint64_t>(v[0]) * static_cast<uint64_t>(static_cast<int64_t>(c[j][0])) +
+                         static_cast<uint64_t>(v[1]) * static_cast<uint64_t>(static_cast<int64_t>(c[j][1])) +
+                         static_cast<uint64_t>(v[2]) * static_cast<uint64_t>(static_cast<int64_t>(c[j][2])) +
+                         static_cast<uint64_t>(v[3]) * static_cast<uint64_t>(static_cast<int64_t>(c[j][3]));
+    int64_t value = static_cast<int64_t>(sum + (uint64_t{1} << 27)) >> 28;
+    if ((j & 1) == 0) value += (j & 2) ? -x[4] : x[4];  // cos(j pi / 2) = +-1
+    out[j] = value;
+  }
+}
+
+// 36 windowed outputs of one subband's 18 lines. The 18 distinct values of
+// the transform are a fourth-kind cosine transform of size 18: twiddled
+// inputs, a second-kind transform halved into two of size 9, and a running
+// difference. The rest follow from y[17 - i] = -y[i] and y[53 - i] = y[i].
+void Long36(const int32_t* lines, int32_t* out, const int32_t* window, const Mp3Factors& f) {
+  int64_t u[18];
+  for (int k = 0; k < 18; ++k) {
+    const int64_t x = lines[k] > kInputLimit ? kInputLimit : lines[k] < -kInputLimit ? -kInputLimit : lines[k];
+    u[k] = MulQ28(x, f.longTwiddles[k]);
+  }
+  int64_t sums[9], halves[9], even[9], odd[9];
+  for (int k = 0; k < 9; ++k) {
+    sums[k] = u[k] + u[17 - k];
+    halves[k] = MulQ28(u[k] - u[17 - k], f.longHalving[k]);
+  }
+  Cosine9(sums, even, f.nineCosines);
+  Cosine9(halves, odd, f.nineCosines);
+  int64_t v[18];
+  for (int j = 0; j < 8; ++j) {
+    v[2 * j] = even[j];
+    v[2 * j + 1] = odd[j] + odd[j + 1];
+  }
+  v[16] = even[8];
+  v[17] = odd[8];
+  int64_t y[18];
+  y[0] = v[0] >> 1;
+  for (int p = 1; p < 18; ++p) y[p] = v[p] - y[p - 1];
+  for (int i = 0; i < 9; ++i) {
+    const int32_t a = Saturate(y[9 + i]);
+    out[i] = Windowed(a, window[i]);
+    out[17 - i] = Windowed(-a, window[17 - i]);
+    const int32_t b = Saturate(-y[8 - i]);
+    out[18 + i] = Windowed(b, window[18 + i]);
+    out[35 - i] = Windowed(b, window[35 - i]);
   }
 }
 

@@ -136,10 +136,10 @@ void Build(Mp3Factors* f) {
   }
   for (int type = 0; type < 4; ++type)
     for (int i = 0; i < 36; ++i) f->longWindows[type][i] = ToFixed(window[type][i], 30);
-  for (int r = 0; r < 18; ++r) {
-    const int i = r < 9 ? r : r + 9;
-    for (int k = 0; k < 18; ++k) f->longCosines[r][k] = ToFixed(std::cos(kPi / 72.0 * (2 * i + 19) * (2 * k + 1)), 29);
-  }
+  for (int k = 0; k < 18; ++k) f->longTwiddles[k] = ToFixed(2.0 * std::cos((2 * k + 1) * kPi / 72.0), 28);
+  for (int k = 0; k < 9; ++k) f->longHalving[k] = ToFixed(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / 36.0)), 28);
+  for (int j = 0; j < 9; ++j)
+    for (int k = 0; k < 4; ++k) f->nineCosines[j][k] = ToFixed(std::cos(j * (2 * k + 1) * kPi / 18.0), 28);
   for (int r = 0; r < 6; ++r) {
     const int i = r < 3 ? r : r + 3;
     for (int k = 0; k < 6; ++k) f->shortCosines[r][k] = ToFixed(std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)), 29);

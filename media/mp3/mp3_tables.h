@@ -47,7 +47,9 @@ struct Mp3Factors {
   int32_t intensityRatios[7];      // is_ratio / (1 + is_ratio), Q31
   int32_t aliasCs[8];              // alias butterflies, Q31
   int32_t aliasCa[8];
-  int32_t longCosines[18][18];     // cos(pi / 72 (2i + 19)(2k + 1)) for i = 0..8 and 18..26, Q29
+  int32_t longTwiddles[18];        // 2 cos((2k + 1) pi / 72), Q28
+  int32_t longHalving[9];          // 1 / (2 cos((2k + 1) pi / 36)), Q28
+  int32_t nineCosines[9][4];       // cos(j (2k + 1) pi / 18), Q28
   int32_t longWindows[4][36];      // per block type, Q30
   int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q29
   int32_t shortWindow[12];         // Q30
