@@ -418,3 +418,74 @@ TEST(Mp3Huffman, LinbitsSignsAndCount1) {
 }
 
 }  // namespace
+
+namespace {
+
+// Scale factors written with known widths come back in the block layout the
+// stereo stage reads: MPEG-1 mixed blocks and scfsi reuse, MPEG-2 partitions
+// with intensity positions (the illegal one negated).
+TEST(Mp3ScaleFactors, LayoutsOfMixedBlocksScfsiAndIntensityPositions) {
+  {
+    // MPEG-1 mixed block, scalefac_compress 12: widths 3 and 2.
+    Mp3GranuleInfo r = LongRecord(150);
+    r.window_switching_flag = 1;
+    r.block_type = 2;
+    r.mixed_block_flag = 1;
+    r.scalefac_compress = 12;
+    ASSERT_EQ(kMp3Slen[0][12], 3);
+    ASSERT_EQ(kMp3Slen[1][12], 2);
+    BitWriter w;
+    for (int b = 0; b < 8; ++b) w.Put(static_cast<uint32_t>(b % 8), 3);            // long bands 0..7
+    for (int k = 0; k < 9; ++k) w.Put(static_cast<uint32_t>((k + 1) % 8), 3);      // short bands 3..5
+    for (int k = 0; k < 18; ++k) w.Put(static_cast<uint32_t>(k % 4), 2);           // short bands 6..11
+    w.Put(0, 8);
+    Mp3BitPointer bits = {w.bytes.data(), 0, static_cast<uint32_t>(w.bytes.size() * 8)};
+    int8_t sf[40];
+    std::memset(sf, 99, sizeof sf);
+    int32_t scfsi[4] = {};
+    ASSERT_EQ(UnpackScaleFactors(&bits, sf, &r, scfsi, Header(1, 3, 0), 0, 0), 0);
+    EXPECT_EQ(bits.position, 8u * 3 + 9 * 3 + 18 * 2);
+    for (int b = 0; b < 8; ++b) EXPECT_EQ(sf[b], b % 8);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(sf[8 + k], (k + 1) % 8);
+    for (int k = 0; k < 18; ++k) EXPECT_EQ(sf[17 + k], k % 4);
+    for (int k = 35; k < 40; ++k) EXPECT_EQ(sf[k], 0) << "the last band has none";
+  }
+  {
+    // MPEG-1 long blocks, granule 1 with scfsi set for bands 6..10 and 16..20.
+    Mp3GranuleInfo r = LongRecord(150);
+    r.scalefac_compress = 15;  // slen 4 and 3
+    int8_t sf[40];
+    for (int b = 0; b < 40; ++b) sf[b] = static_cast<int8_t>(b < 21 ? 7 : 0);
+    int32_t scfsi[4] = {0, 1, 0, 1};
+    BitWriter w;
+    for (int b = 0; b < 6; ++b) w.Put(3, 4);
+    for (int b = 11; b < 16; ++b) w.Put(5, 3);
+    w.Put(0, 8);
+    Mp3BitPointer bits = {w.bytes.data(), 0, static_cast<uint32_t>(w.bytes.size() * 8)};
+    ASSERT_EQ(UnpackScaleFactors(&bits, sf, &r, scfsi, Header(1, 3, 0), 1, 0), 0);
+    EXPECT_EQ(bits.position, 6u * 4 + 5 * 3);
+    for (int b = 0; b < 21; ++b) EXPECT_EQ(sf[b], b < 6 ? 3 : (b >= 11 && b < 16) ? 5 : 7) << "band " << b;
+  }
+  {
+    // MPEG-2 right channel of an intensity-stereo frame, long block:
+    // scalefac_compress 2 x 100 + 1 (intensity_scale 1): slen (2, 4, 4), partitions 7, 7, 7.
+    Mp3GranuleInfo r = LongRecord(150);
+    r.scalefac_compress = 2 * 100 + 1;
+    BitWriter w;
+    const int values[21] = {0, 1, 2, 3, 3, 0, 1, 15, 14, 0, 15, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15};
+    for (int k = 0; k < 21; ++k) w.Put(static_cast<uint32_t>(values[k]), k < 7 ? 2 : 4);
+    w.Put(0, 8);
+    Mp3BitPointer bits = {w.bytes.data(), 0, static_cast<uint32_t>(w.bytes.size() * 8)};
+    int8_t sf[40];
+    int32_t scfsi[4] = {};
+    ASSERT_EQ(UnpackScaleFactors(&bits, sf, &r, scfsi, Header(0, 1, 1), 0, 1), 0);
+    EXPECT_EQ(bits.position, 7u * 2 + 14 * 4);
+    EXPECT_EQ(r.preflag, 0);
+    for (int k = 0; k < 21; ++k) {
+      const int illegal = k < 7 ? 3 : 15;
+      EXPECT_EQ(sf[k], values[k] == illegal ? -illegal : values[k]) << "band " << k;
+    }
+  }
+}
+
+}  // namespace
