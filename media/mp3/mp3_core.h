@@ -1,0 +1,77 @@
+// Layer III decoding primitives: header and side information, scale factors,
+// Huffman decoding of the spectral lines, requantisation with stereo
+// processing, the hybrid inverse transform and the polyphase synthesis.
+// All return 0, or -2 when an argument is out of range (outputs are then
+// partly written, but always within their arrays).
+#pragma once
+
+#include <cstdint>
+
+#include "media/mp3/mp3_bit_reader.h"
+
+struct Mp3FrameHeader {
+  int32_t id;             // 1 MPEG-1, 0 MPEG-2 (lower sampling rates)
+  int32_t layer;          // the header's layer code; 1 is Layer III
+  int32_t protectionBit;  // 0: a CRC word follows the header
+  int32_t bitrateIndex;
+  int32_t samplingIndex;
+  int32_t padding;
+  int32_t privateBit;
+  int32_t mode;  // 0 stereo, 1 joint stereo, 2 dual channel, 3 single channel
+  int32_t modeExtension;
+  int32_t rightsFlag;
+  int32_t homeFlag;
+  int32_t emphasis;
+  int32_t crc;
+};
+
+// Side information of one granule and channel.
+struct Mp3GranuleInfo {
+  int32_t part2_3_length;
+  int32_t big_values;
+  int32_t global_gain;
+  int32_t scalefac_compress;
+  int32_t window_switching_flag;
+  int32_t block_type;
+  int32_t mixed_block_flag;
+  int32_t table_select[3];
+  int32_t subblock_gain[3];
+  int32_t region0_count;
+  int32_t region1_count;
+  int32_t preflag;
+  int32_t scalefac_scale;
+  int32_t count1table_select;
+};
+
+constexpr int32_t kMp3LinesPerGranule = 576;
+
+int UnpackFrameHeader(const uint8_t** bytes, Mp3FrameHeader* header);
+
+// Records are written granule by granule, channel by channel (MPEG-1: two
+// granules; MPEG-2: one).
+int UnpackSideInfo(const uint8_t** bytes, Mp3GranuleInfo* records, int32_t* mainDataBegin, int32_t* privateBits,
+                   int32_t scfsi[2][4], const Mp3FrameHeader& header);
+
+int UnpackScaleFactors(Mp3BitPointer* bits, int8_t scaleFactors[40], Mp3GranuleInfo* record, const int32_t scfsi[4],
+                       const Mp3FrameHeader& header, int granule, int channel);
+
+// Decodes the big-value and count1 regions; leaves the pointer exactly
+// `budget` bits after where it started.
+int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& record,
+                       const Mp3FrameHeader& header, int32_t budget);
+
+// Requantises and stereo-processes the lines of the frame's channels (one or
+// two, from the header's mode). `records` points at the granule's first
+// record; the second channel's follows it. `zeroedBands`, when given, is
+// increased by the number of non-empty bands zeroed because their exponent
+// was negative (possible only with global_gain above 210).
+int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_t scaleFactors[2][40],
+                     const Mp3GranuleInfo* records, const Mp3FrameHeader& header, int32_t work[576],
+                     int32_t* zeroedBands = nullptr);
+
+int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap[576], int32_t nonzeroBound,
+                int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+
+// One time slot: 32 subband samples (Q26) to 32 PCM samples.
+int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, int32_t v[16][32], int32_t* position,
+                  int32_t stride);

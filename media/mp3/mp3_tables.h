@@ -1,0 +1,64 @@
+// Constant tables of the Layer III decoder: the standard's code words, band
+// boundaries and scale-factor layouts, and the fixed-point factors of every
+// stage. The factor tables that follow from formulas are computed once, on
+// first use, and read only after that.
+#pragma once
+
+#include <cstdint>
+
+// One Huffman code set: `size` x `size` pairs (or the 16 quadruples), code
+// words right-aligned in `codes`, their lengths in `lengths`.
+struct Mp3CodeSet {
+  int32_t table;  // the table number of the code set (1..24; 0/1 for quadruples A/B)
+  int32_t size;
+  const uint16_t* codes;
+  const uint8_t* lengths;
+};
+
+constexpr int kMp3PairCodeSetCount = 15;
+extern const Mp3CodeSet kMp3PairCodeSets[kMp3PairCodeSetCount];
+extern const Mp3CodeSet kMp3QuadCodeSets[2];
+
+// Frame lengths without the padding byte, [id][samplingIndex * 15 + bitrateIndex].
+extern const int32_t kMp3FrameLengths[2][45];
+// Bit rates in kbit/s, [id][bitrateIndex]; index 0 (free format) holds 0.
+extern const int32_t kMp3Bitrates[2][15];
+extern const int32_t kMp3SampleRates[2][3];
+
+// Band boundaries, row id * 3 + samplingIndex.
+extern const uint16_t kMp3LongBands[6][23];
+extern const uint16_t kMp3ShortBands[6][14];
+
+extern const uint8_t kMp3Pretab[22];
+// Scale-factor bit widths of the two band groups for each scalefac_compress.
+extern const uint8_t kMp3Slen[2][16];
+// Lower-sampling-rate partitions: [table][block kind: long, short, mixed][4]
+// numbers of scale factors; tables 3-5 are the intensity-stereo variants.
+extern const uint8_t kMp3PartitionSizes[6][3][4];
+// Linbits of tables 13..31, indexed by table number - 13.
+extern const uint8_t kMp3Linbits[19];
+
+// Fixed-point factors derived from their defining formulas.
+struct Mp3Factors {
+  uint32_t smallPowers[4][16];     // i^(4/3) 2^(-f/4): i 1..3 in Q28, 4..15 in Q25
+  uint32_t mediumPowers[113];      // i^(4/3), i 16..128: Q23 below 64, Q21 from 64
+  uint32_t largePowers[8206 - 128]; // i^(4/3), i 129..8206, Q14
+  int32_t quarterPowers[4];        // 2^(-f/4), Q31 (1.0 as 0x7FFFFFFF)
+  int32_t intensityRatios[7];      // is_ratio / (1 + is_ratio), Q31
+  int32_t aliasCs[8];              // alias butterflies, Q31
+  int32_t aliasCa[8];
+  int32_t longTwiddles[18];        // 2 cos((2k + 1) pi / 72), Q28
+  int32_t longHalving[9];          // 1 / (2 cos((2k + 1) pi / 36)), Q28
+  int32_t nineCosines[9][4];       // cos(j (2k + 1) pi / 18), Q28
+  int32_t longWindows[4][36];      // per block type, Q30
+  int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q29
+  int32_t shortWindow[12];         // Q30
+  int32_t dctFactors[31];          // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k, Q27
+  int32_t synthesisWindow[32][16]; // per output sample and V position, sign folded, Q30
+  uint8_t synthesisIndex[32][16];  // which of the 32 stored words each tap reads
+};
+
+const Mp3Factors& Mp3GetFactors();
+
+// The standard's synthesis window D[i] x 65536 for i = 0..256 (the rest by symmetry).
+extern const int32_t kMp3SynthesisWindowHalf[257];
