@@ -313,8 +313,9 @@ int Window::Paint(const Rect* clip) {
       const std::int32_t b = border;
       Rect bar{screenRect.left + b, screenRect.top + b, screenRect.right - b, screenRect.top + 3 * b + LineHeight()};
       bar = Intersect(bar, screenRect);
+      // The whole bar is filled again on every paint, so its title is drawn whole too.
       device->FillRect(&bar, 1, backgroundColour);
-      Rect textClip = Intersect(bar, area);
+      Rect textClip = bar;
       device->DrawTextPixels(font, textOrigin.x, textOrigin.y, title, static_cast<std::int32_t>(WideLength(title)),
                              textColour, backgroundColour, secondColour, 0, 0, 0, 0, &textClip, 0, 0);
     } else if (style & kStyleInset) {

@@ -92,3 +92,22 @@ TEST_F(HeadlessQueue, HeldKeysAndStylusPoints) {
 }
 
 }  // namespace
+
+#include <SDL.h>
+
+#include "platform/sdl/sdl_input.h"
+
+TEST(SdlKeys, HandsetKeysFromTheKeyboard) {
+  struct Case {
+    int sdl;
+    UINT vk;
+  };
+  const Case cases[] = {{SDLK_F1, VK_F1},         {SDLK_F2, VK_F2},        {SDLK_F3, VK_F3},
+                        {SDLK_F4, VK_F4},         {SDLK_HOME, VK_LWIN},    {SDLK_ESCAPE, VK_ESCAPE},
+                        {SDLK_BACKSPACE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN}, {SDLK_LEFT, VK_LEFT},
+                        {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},  {SDLK_DOWN, VK_DOWN},
+                        {SDLK_0, '0'},            {SDLK_9, '9'},           {SDLK_ASTERISK, VK_F8},
+                        {SDLK_F8, VK_F8},         {SDLK_HASH, VK_F9},      {SDLK_F9, VK_F9},
+                        {SDLK_a, 0},              {SDLK_SPACE, 0}};
+  for (const Case& c : cases) EXPECT_EQ(SdlKeyToVirtualKey(c.sdl), c.vk) << c.sdl;
+}
