@@ -119,7 +119,8 @@ bool SdlNextInput(MSG* out, int waitMs) {
     return false;
   }
   SDL_Event e;
-  if (!SDL_WaitEventTimeout(&e, waitMs > 0 ? waitMs : 1)) return false;
+  // A zero wait only looks at what is pending.
+  if (waitMs <= 0 ? !SDL_PollEvent(&e) : !SDL_WaitEventTimeout(&e, waitMs)) return false;
   do {
     if (Translate(e, out)) return true;
   } while (SDL_PollEvent(&e));
