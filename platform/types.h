@@ -19,6 +19,7 @@ using WCHAR = char16_t;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using UINT_PTR = std::uintptr_t;
 using HANDLE = void*;
 
 #ifndef TRUE

@@ -1,0 +1,48 @@
+// The window that runs a modal loop: it pulls input records from its event
+// source, repaints what became dirty, turns key releases into focus moves and
+// control activations, and ends with a result code. Every game screen is a
+// Dialog; a screen routes 0x0110 (initialise) and 0x0111 (its controls'
+// notifications) in its own HandleMessage and hands the rest to Dialog's.
+#pragma once
+
+#include "engine/ui/window.h"
+
+// Results.
+constexpr std::int32_t kDialogDone = 1;
+constexpr std::int32_t kDialogBack = 2;
+constexpr std::int32_t kDialogNoCode = 8;
+
+// Focus directions.
+constexpr int kFocusLeft = 1;
+constexpr int kFocusRight = 2;
+constexpr int kFocusDown = 3;
+constexpr int kFocusUp = 4;
+
+class Dialog : public Window {
+ public:
+  Dialog() = default;
+  ~Dialog() override;
+
+  int HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  int Close() override;
+  // The modal loop. Window::Create (top level) and the event source must be
+  // set first. Returns the result.
+  virtual int RunModal();
+  // Paints rect; with the flag's low byte set, inside the device's
+  // BeginDraw and Present / EndDraw. Returns 1.
+  virtual int Draw(const Rect* area, int present);
+
+  void Start();
+  void EndDialog(std::int32_t code);
+  void Cancel();
+  void SetExitControls(DWORD homeId, DWORD backId);
+  void MoveFocus(int direction);
+
+  BYTE running = 0;
+  std::int32_t result = kDialogNoCode;
+  Window* backControl = nullptr;  // activated by Escape (Back)
+  Window* homeControl = nullptr;  // activated by Home
+
+ private:
+  int OnKeyUp(UINT key, LPARAM lParam);
+};
