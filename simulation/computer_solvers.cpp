@@ -181,7 +181,8 @@ void SolveRailShot(const ShotCandidate& c) {
     default: toward = ay; u = ax; n = ay; dist = l - cy - kOne; break;
   }
   const u32 udist = static_cast<u32>(static_cast<i32>(dist));
-  if (!((udist >> 2) < static_cast<u32>(toward))) {
+  // An aim away from the rail (toward <= 0) never reaches it.
+  if (toward <= 0 || dist <= 0 || !((udist >> 2) < static_cast<u32>(toward))) {
     ZeroShot();
     return;
   }
