@@ -192,7 +192,7 @@ void SolveRailShot(const ShotCandidate& c) {
   const u32 bias = static_cast<u32>(physicsConstants.cushionBounceBias);
   const u32 q = UM28(bias + Vn, static_cast<u32>(physicsConstants.cushionFactor)) - Vn;
   const u32 m = Abs(u) - UM30(Abs(u), Abs(u));
-  const u32 h = static_cast<u32>(UMul(Vu, 0x80000000u) >> 32);
+  const u32 h = static_cast<u32>(UMul(Vu, static_cast<u32>(physicsConstants.cushionThrowScale)) >> 32);
   const u32 e = UM30(R8Round16(UMul(h + 65536, Vu)), m);
   const u64 P = UMul(q, Vu);
   if (static_cast<u32>(P >> 32) >= Vn) {
