@@ -57,6 +57,10 @@ ShotCandidate bestCandidate = {};
 std::int32_t spotIndex = 0;
 std::int32_t candidateIndex = 0;
 std::uint8_t breakTurn = 0;
+// The candidate being tried: its solved stroke and the speeds tried so far.
+ComputerShot solvedShot = {};
+std::int32_t tryIndex = 0;
+std::int32_t tryCount = 0;
 bool lookAheadStopped = false;
 
 void RestoreLiveTable() {
@@ -93,6 +97,13 @@ void EndBatch() {
   ++spotIndex;
   batchLeft = 0;
   batchCount = 0;
+}
+
+void NextCandidate() {
+  tryIndex = 0;
+  --batchLeft;
+  ++candidateIndex;
+  if (batchLeft == 0) EndBatch();
 }
 
 // The legal ball nearest the spot for a safe hit: the lowest ball, the own
@@ -295,6 +306,7 @@ void InitCandidateSearch() {
   spotIndex = 0;
   batchLeft = 0;
   candidateIndex = 0;
+  tryIndex = 0;
 }
 
 int PollComputerTurn() {
@@ -317,6 +329,7 @@ void CancelComputerTurn() {
   batchLeft = 0;
   batchCount = 0;
   breakTurn = 0;
+  tryIndex = 0;
 }
 
 int ThinkStep() {
@@ -347,28 +360,34 @@ int ThinkStep() {
 
 void ScoreCandidates() {
   const ShotCandidate c = BatchStart()[candidateIndex];
-  ++computerTurnStats.candidatesTried;
-  if (!EvaluateCandidate(c)) {
-    const bool several = c.kind == ShotSoftTouch || ((c.kind == ShotPot || c.kind == ShotPotWithDraw) && !CueBallInHand());
-    const int tries = several ? SpeedTries(skillLevel) : 1;
-    const i64 solved = computerShot.speed;
-    const i64 step = SpeedStep(skillLevel);
-    for (int k = 0; k < tries; ++k) {
-      i64 speed = solved + step * (static_cast<i64>(k) * (k + 1) / 2);
-      if (speed > kMaxStrokeSpeed) {
-        if (k > 0) break;
-        speed = kMaxStrokeSpeed;
-      }
-      computerShot.speed = static_cast<i32>(speed);
-      LookAheadCandidate(c);
-      if (candidateScore > bestScore || (candidateScore == bestScore && candidateDistance < bestDistance)) {
-        KeepBestCandidate(c);
-      }
+  if (tryIndex == 0) {
+    ++computerTurnStats.candidatesTried;
+    if (EvaluateCandidate(c)) {
+      NextCandidate();
+      return;
     }
+    const bool several = c.kind == ShotSoftTouch || ((c.kind == ShotPot || c.kind == ShotPotWithDraw) && !CueBallInHand());
+    tryCount = several ? SpeedTries(skillLevel) : 1;
+    solvedShot = computerShot;
   }
-  --batchLeft;
-  ++candidateIndex;
-  if (batchLeft == 0) EndBatch();
+  // One speed per step: s, s + step, s + 3 step, s + 6 step, ...
+  const i64 k = tryIndex;
+  i64 speed = solvedShot.speed + static_cast<i64>(SpeedStep(skillLevel)) * (k * (k + 1) / 2);
+  if (speed > kMaxStrokeSpeed) {
+    if (k > 0) {
+      NextCandidate();
+      return;
+    }
+    speed = kMaxStrokeSpeed;
+  }
+  computerShot = solvedShot;
+  computerShot.speed = static_cast<i32>(speed);
+  ++computerTurnStats.speedTries;
+  LookAheadCandidate(c);
+  if (candidateScore > bestScore || (candidateScore == bestScore && candidateDistance < bestDistance)) {
+    KeepBestCandidate(c);
+  }
+  if (++tryIndex >= tryCount) NextCandidate();
 }
 
 int EvaluateCandidate(const ShotCandidate& c) {

@@ -3,6 +3,8 @@
 // the real simulation on the planning table and scored; the best stroke is
 // spoiled a little by skill noise at the end. The search runs one step per
 // frame: StartComputerTurn once, then PollComputerTurn until it returns 1.
+// A step is a batch set-up or one speed of one candidate, so that no step
+// runs more than one silent simulation.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,7 @@ struct ComputerTurnStats {
   std::uint32_t batches;
   std::uint32_t candidatesPerBatch[kMaxSpots];
   std::uint32_t candidatesTried;
+  std::uint32_t speedTries;          // strokes scored (look-ahead or fixed score)
   std::uint32_t lookAheadShots;
   std::uint64_t eventsSimulated;
   std::uint32_t lookAheadWatchdogs;  // look-aheads stopped by the step limit
@@ -49,6 +52,7 @@ void CancelComputerTurn();
 void ComputerBreakShot();
 void InitCandidateSearch();
 int ThinkStep();
+// One speed of the current candidate (rejected candidates take a step of their own).
 void ScoreCandidates();
 // 1 when the candidate is rejected; otherwise computerShot holds its stroke.
 int EvaluateCandidate(const ShotCandidate& c);

@@ -10,7 +10,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 for position in 0 1 2; do
   FELTMOOR_TURN_POSITION=$position valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" \
-    --toggle-collect='PollComputerTurn*' --dump-after='PollComputerTurn*' \
+    --toggle-collect='PollComputerTurn()' --dump-after='PollComputerTurn()' \
     "$bench" >"$work/turn.json" 2>"$work/log"
   total=0
   longest=0

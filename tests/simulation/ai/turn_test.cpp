@@ -128,9 +128,13 @@ TEST(ComputerTurn, TurnsAreBoundedRestoreTheTableAndRepeat) {
         const TurnResult r = PlayTurn();
         ASSERT_TRUE(r.ended) << game << " " << level;
         EXPECT_LT(r.polls, 2000u);
-        // One poll per batch set-up and per candidate (and one to finish after an empty batch).
-        EXPECT_GE(r.polls, computerTurnStats.batches + computerTurnStats.candidatesTried);
-        EXPECT_LE(r.polls, computerTurnStats.batches + computerTurnStats.candidatesTried + 1);
+        // One poll per batch set-up and per speed tried or candidate rejected
+        // (and one to finish after an empty batch); never more than one
+        // silent simulation in a poll.
+        const std::uint32_t rejected = computerTurnStats.candidatesTried;
+        EXPECT_GE(r.polls, computerTurnStats.batches + computerTurnStats.speedTries);
+        EXPECT_LE(r.polls, computerTurnStats.batches + computerTurnStats.speedTries + rejected + 1);
+        EXPECT_LE(computerTurnStats.lookAheadShots, r.polls);
         EXPECT_LE(searchMarks.batchEnd, searchMarks.stackLow);
         EXPECT_EQ(std::memcmp(before, tableBalls, sizeof before), 0) << game << " " << level;
         EXPECT_EQ(computerThinking, 0);
