@@ -309,7 +309,8 @@ int RunAiTurn(int argc, char** argv) {
 }
 
 int RunAiVsAi(int argc, char** argv) {
-  auto a = Options(argc, argv, {"--game", "--games", "--level", "--seed", "--table", "--points", "--max-shots"});
+  auto a = Options(argc, argv, {"--game", "--games", "--level", "--seed", "--table", "--points", "--max-shots", "--turns"});
+  const bool printTurns = a.count("--turns") && a["--turns"] == "1";
   if (!a.count("--game") || !a.count("--games") || !a.count("--level") || !a.count("--seed"))
     Fail("aivsai needs --game, --games, --level and --seed");
   const int game = ParseGame(a["--game"]);
@@ -350,7 +351,14 @@ int RunAiVsAi(int argc, char** argv) {
       if (computerTurnStats.lookAheadShots > maxLook) maxLook = computerTurnStats.lookAheadShots;
       fallbacks += computerTurnStats.fallback;
       const std::int16_t gamesBefore[2] = {match.gamesWon[0], match.gamesWon[1]};
+      const int flagsBefore = match.flags, ownerBefore = match.groupOwner;
       PlayComputerShot();
+      if (printTurns) {
+        std::printf("{\"turn\":%d,\"shooter\":%d,\"flags\":%d,\"groupOwner\":%d,\"shot\":%s,%s,\"verdict\":%d,"
+                    "\"reason\":%d,\"firstHit\":%d}\n",
+                    shots, shooter, flagsBefore, ownerBefore, ShotJson().c_str(), StatsJson(r).c_str(),
+                    int(match.verdict), int(match.reason), int(shotRecord.firstBallHit));
+      }
       ++shots;
       if (match.verdict == VerdictFoul || match.verdict == VerdictScratch) ++fouls[shooter];
       if (match.shooter != 0 && match.shooter != 1) {

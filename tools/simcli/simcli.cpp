@@ -51,7 +51,7 @@ constexpr const char* kUsage =
     "  --print K prints shot K's events and final table instead.\n"
     "  simcli aiturn --game G --level L --seed S [--layout FILE.json] [--table small|large]\n"
     "  simcli aivsai --game G --games N --level L --seed S [--table small|large] [--points P]\n"
-    "      [--max-shots M]\n"
+    "      [--max-shots M] [--turns 1]\n"
     "aiturn: the computer (level 1-14) plays one turn, the break of a fresh rack or\n"
     "  from a layout {\"table\":...,\"balls\":[...],\"ballInHand\":\"none|anywhere|\n"
     "  behindHeadString\",\"groupOwner\":0-2,\"score0\":a,\"score1\":b} (side 1 shoots),\n"
@@ -59,7 +59,8 @@ constexpr const char* kUsage =
     "  shots, events simulated, the batch and save-stack high-water marks and the verdict.\n"
     "aivsai: N games between two computer players judged by the referee; a line per\n"
     "  game (winner, shots, fouls); exits 1 on an invariant break or a game that does\n"
-    "  not end within M shots (400). Straight Pool games go to P points (10).\n";
+    "  not end within M shots (400). Straight Pool games go to P points (10).\n"
+    "  --turns 1 adds a line per turn (shot, search counters, verdict).\n";
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "simcli: %s\n", what.c_str());

@@ -125,8 +125,11 @@ TEST(ComputerTurn, TurnsAreBoundedRestoreTheTableAndRepeat) {
         TableBall before[kBallCount];
         std::memcpy(before, tableBalls, sizeof before);
         crt::srand(seed * 7);
+        // The part of the search buffer above the save stack is never touched.
+        std::memset(searchBuffer + kSaveStackTop, 0xA5, kSearchBufferSize - kSaveStackTop);
         const TurnResult r = PlayTurn();
         ASSERT_TRUE(r.ended) << game << " " << level;
+        for (std::size_t i = kSaveStackTop; i < kSearchBufferSize; ++i) ASSERT_EQ(searchBuffer[i], 0xA5) << i;
         EXPECT_LT(r.polls, 2000u);
         // One poll per batch set-up and per speed tried or candidate rejected
         // (and one to finish after an empty batch); never more than one
