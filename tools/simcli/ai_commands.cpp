@@ -282,7 +282,10 @@ int RunAiTurn(int argc, char** argv) {
     RackBalls(game);
     match.flags = ShotBreak;
   }
+  // Seeded as the game seeds its generator: two draws are discarded.
   crt::srand(seed);
+  crt::rand();
+  crt::rand();
   const TurnReport r = ComputerTurn();
   std::ostringstream o;
   o << "{\"command\":\"aiturn\",\"game\":\"" << kNames[game] << "\",\"level\":" << level << ",\"seed\":" << seed

@@ -29,7 +29,10 @@ int MakeRate(int level, int seeds) {
     SetUpGame(GameNineBall);
     skillLevel = static_cast<std::int16_t>(level);
     StraightShot();
+    // Seeded as the game seeds the generator (two draws discarded).
     crt::srand(static_cast<unsigned>(s));
+    NextRandom();
+    NextRandom();
     const TurnResult r = PlayTurn();
     EXPECT_TRUE(r.ended);
     if (StrikeComputerShot() & (1u << 9)) ++made;
