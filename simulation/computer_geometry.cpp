@@ -103,6 +103,11 @@ void TangentDirections(Vec2 d, Vec2* ccw, Vec2* cw) {
 
 bool NarrowWindow(AimWindow* w, Vec2 v) {
   if (v.x == 0 && v.y == 0) return true;  // coincident balls block everything
+  // An obstacle whose disc lies wholly beyond the line of one limit (by more
+  // than 2.0 + 1/256 radii: far more than the tangents' rounding) is outside:
+  // the tangents below would find the same without their square roots.
+  const i64 clear = (i64{2} << 46) + (i64{1} << 38);
+  if (Cross(w->a, v) > clear || Cross(v, w->b) > clear) return false;
   Vec2 t1, t2;
   TangentDirections(v, &t1, &t2);
   if (Cross(w->a, t2) >= 0 || Cross(t1, w->b) >= 0) return false;
@@ -269,23 +274,40 @@ bool PocketWindow(int ball, int pocket, AimWindow* out) {
   return true;
 }
 
-void BuildPocketWindows() {
-  for (int n = 0; n < kBallCount; ++n) pocketBlocked[n] = 0x3F;
-  for (int n = 1; n < kBallCount; ++n) {
-    if (!OnPlan(n)) continue;
-    for (int k = 0; k < 6; ++k) {
-      AimWindow w;
-      if (PocketWindow(n, k, &w)) {
-        pocketBlocked[n] = static_cast<std::uint8_t>(pocketBlocked[n] & ~(1u << k));
-        pocketWindows[n][k] = w;
-      }
+namespace {
+std::uint32_t windowsPending = 0;  // bit n: ball n's windows are still to be built
+
+void BuildWindowsOf(int n) {
+  pocketBlocked[n] = 0x3F;
+  if (n == 0 || !OnPlan(n)) return;
+  for (int k = 0; k < 6; ++k) {
+    AimWindow w;
+    if (PocketWindow(n, k, &w)) {
+      pocketBlocked[n] = static_cast<std::uint8_t>(pocketBlocked[n] & ~(1u << k));
+      pocketWindows[n][k] = w;
     }
   }
+}
+}  // namespace
+
+void BuildPocketWindows() {
+  windowsPending = 0;
+  for (int n = 0; n < kBallCount; ++n) BuildWindowsOf(n);
+}
+
+void InvalidatePocketWindows() { windowsPending = 0xFFFF; }
+void MarkPocketWindowsBuilt() { windowsPending = 0; }
+
+void EnsurePocketWindows(int ball) {
+  if (ball < 0 || ball >= kBallCount || !((windowsPending >> ball) & 1)) return;
+  windowsPending &= ~(1u << ball);
+  BuildWindowsOf(ball);
 }
 
 std::uint32_t BestPocketWindow(int ball, int* pocket) {
   std::uint32_t best = kNoWindow;
   int bestPocket = -1;
+  EnsurePocketWindows(ball);
   if (ball > 0 && ball < kBallCount && OnPlan(ball) && OnPlan(kCueBall)) {
     for (int k = 0; k < 6; ++k) {
       if (pocketBlocked[ball] & (1u << k)) continue;
@@ -304,7 +326,10 @@ std::uint32_t BestPocketWindow(int ball, int* pocket) {
 }
 
 std::uint32_t BestComboWindow(int first, int second) {
-  if (first <= 0 || second <= 0 || !OnPlan(first) || !OnPlan(second) || !OnPlan(kCueBall)) return kNoWindow;
+  if (first <= 0 || second <= 0 || first >= kBallCount || second >= kBallCount || !OnPlan(first) ||
+      !OnPlan(second) || !OnPlan(kCueBall))
+    return kNoWindow;
+  EnsurePocketWindows(second);
   if (DotL(Diff(planBalls[second], planBalls[first]), Diff(planBalls[first], planBalls[kCueBall])) < 0)
     return kNoWindow;
   std::uint32_t best = kNoWindow;

@@ -58,6 +58,13 @@ bool CueReaches(int ball, const AimWindow& ballWindow, AimWindow* cueWindow);
 // Pocket window of a ball; false when the pocket is excluded or the window closes.
 bool PocketWindow(int ball, int pocket, AimWindow* w);
 void BuildPocketWindows();
+// The same, built ball by ball when first asked for (by BestPocketWindow,
+// BestComboWindow or EnsurePocketWindows): the evaluation's rebuild after a
+// look-ahead, which needs the windows of a few balls only.
+void InvalidatePocketWindows();
+void EnsurePocketWindows(int ball);
+// All windows are current (after a restore from the save stack).
+void MarkPocketWindowsBuilt();
 // Smallest pocket-window measure the cue ball can use, and its pocket (kNoWindow, -1).
 std::uint32_t BestPocketWindow(int ball, int* pocket);
 std::uint32_t BestComboWindow(int first, int second);

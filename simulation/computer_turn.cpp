@@ -75,6 +75,7 @@ void PushPocketData() {
 void PopPocketData() {
   SaveStackPop(pocketBlocked, sizeof(pocketBlocked));
   SaveStackPop(pocketWindows, sizeof(pocketWindows));
+  MarkPocketWindowsBuilt();
 }
 
 // The pocket data of the batch, back after an evaluation rebuilt it. `depth`
@@ -82,6 +83,7 @@ void PopPocketData() {
 void PeekPocketData(std::size_t depth) {
   SaveStackPeek(pocketBlocked, sizeof(pocketBlocked), depth);
   SaveStackPeek(pocketWindows, sizeof(pocketWindows), depth + sizeof(pocketBlocked));
+  MarkPocketWindowsBuilt();
 }
 
 void KeepBestCandidate(const ShotCandidate& c) {

@@ -125,7 +125,7 @@ i32 LowestBallValue(i32 n, i32 q, bool gameBallStep) {
   if (bestTarget == 0) return -(CurveB(q) >> 1);
   AimWindow hit;
   if (HitWindow(kCueBall, bestTarget, &hit)) return -(CurveB(q) >> 1);
-  BuildPocketWindows();
+  InvalidatePocketWindows();
   int pocket;
   const std::uint32_t m1 = BestPocketWindow(bestTarget, &pocket);
   if (m1 == kNoWindow) {
@@ -156,7 +156,7 @@ i32 SuccessValueOf(const ShotCandidate& c, int outcome) {
   switch (evaluationSettings.gameIndex) {
     case 1: {  // 8-Ball
       if (startBallsLeftShooter == 1 && (lookPocketed & (1u << 8))) return 10000;
-      BuildPocketWindows();
+      InvalidatePocketWindows();
       ChooseEightBallTargets(outcome, n);
       AimWindow hit;
       if (bestTarget == 0 || HitWindow(kCueBall, bestTarget, &hit)) return -CurveB(q);
@@ -191,7 +191,7 @@ i32 SuccessValueOf(const ShotCandidate& c, int outcome) {
     }
     default: {  // Straight Pool
       if (match.score[s] + PopCount(lookPocketed & 0xFFFEu) >= match.pointsToWin) return 10000;
-      BuildPocketWindows();
+      InvalidatePocketWindows();
       std::uint32_t best = kNoWindow;
       for (int pass = 0; pass < 2 && bestTarget == 0; ++pass) {
         for (int b = 1; b < kBallCount; ++b) {
@@ -371,6 +371,7 @@ std::int16_t FixedScore() {
 
 std::int32_t SecondShotProbability() {
   if (bestTarget <= 0 || bestTarget >= kBallCount || !OnPlan(bestTarget)) return 0;
+  EnsurePocketWindows(bestTarget);
   int pocket;
   if (BestPocketWindow(bestTarget, &pocket) == kNoWindow || pocket < 0) {
     // No pocket for the target: measure along its own best open pocket, if any.
