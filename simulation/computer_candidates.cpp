@@ -60,8 +60,9 @@ void AppendPair(ShotCandidate c, std::uint8_t first, std::uint8_t second) {
 
 Vec2 Mirror(Vec2 p, int rail) { return MirrorPoint(p, rail + 1); }
 
-// Kick of the cue ball off `rail` into b, which is to travel along `send`.
-void TryKick(int b, int pocket, int second, const AimWindow& send) {
+// Kick of the cue ball off `rail` into b, which is to travel along `send`;
+// `target` is the direction of the dropping ball to its pocket.
+void TryKick(int b, int pocket, int second, const AimWindow& send, Vec2 target) {
   const Vec2 cue = planBalls[kCueBall];
   for (int rail = 0; rail < 4; ++rail) {
     if (rail < 3 && KicksOnly(b)) continue;
@@ -85,7 +86,7 @@ void TryKick(int b, int pocket, int second, const AimWindow& send) {
     c.rail = static_cast<std::uint8_t>(rail);
     c.firstLimit = w.a;
     c.secondLimit = w.b;
-    c.targetDirection = WindowMiddle(send);
+    c.targetDirection = target;
     if (!Append(c)) return;
   }
 }
@@ -222,10 +223,12 @@ void GenerateStraightPool() {
     return;
   }
   for (int b = 1; b < kBallCount && !Full(); ++b) {
-    if (!OnPlan(b) || KicksOnly(b)) continue;
-    AddPots(b);
-    AddCombos(b);
-    AddSoftTouch(b);
+    if (!OnPlan(b)) continue;
+    if (!KicksOnly(b)) {
+      AddPots(b);
+      AddCombos(b);
+      AddSoftTouch(b);
+    }
     if (Level() < 5) continue;
     AddKicks(b);
     AddKickCombos(b);
@@ -338,7 +341,7 @@ int SpotTarget() {
   const bool behind = CueBehindHeadString();
   std::uint32_t mask = 0xFFFE;
   if (gameType == GameEightBall) {
-    mask = EightBallLegalMask();
+    mask = match.groupOwner == 0 ? 0xFEFEu : EightBallLegalMask();
     bool any = false;
     for (int b = 1; b < kBallCount; ++b) any |= ((mask >> b) & 1) && OnPlan(b);
     if (!any) return OnPlan(8) ? 8 : 0;
@@ -437,7 +440,7 @@ void AddCombos(int b) {
 void AddKicks(int b) {
   for (int k = 0; k < 6 && !Full(); ++k) {
     if (pocketBlocked[b] & (1u << k)) continue;
-    TryKick(b, k, 0, pocketWindows[b][k]);
+    TryKick(b, k, 0, pocketWindows[b][k], WindowMiddle(pocketWindows[b][k]));
   }
 }
 
@@ -449,7 +452,7 @@ void AddKickCombos(int b) {
       if (pocketBlocked[s] & (1u << k)) continue;
       AimWindow drive;
       if (!DriveWindow(b, planBalls[b], s, pocketWindows[s][k], &drive)) continue;
-      TryKick(b, k, s, drive);
+      TryKick(b, k, s, drive, WindowMiddle(pocketWindows[s][k]));
     }
   }
 }

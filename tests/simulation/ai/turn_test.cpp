@@ -179,13 +179,14 @@ TEST(ComputerTurn, CancelRestoresTheTableAndClearsThinking) {
 }
 
 // Straight Pool, every object ball behind the head string and the cue ball to
-// be placed behind it too: no batch has a candidate. Each spot is closed at
-// once, the stack does not sink, and the turn ends with the safe hit.
+// be placed behind it too, below the level of kicks: no batch has a
+// candidate. Each spot is closed at once, the stack does not sink, and the
+// turn ends with the safe hit.
 TEST(ComputerTurn, EmptyBatchesEndTheTurnWithTheSafeHit) {
   SetUpGame(GameStraightPool);
   Layout({{0, 0, -28}, {3, 4, -20}, {5, -6, -24}, {7, 8, -18}});
   match.flags = ShotBallInHand | ShotBehindHeadString;
-  skillLevel = 12;
+  skillLevel = 4;
   const TurnResult r = PlayTurn(100);
   ASSERT_TRUE(r.ended);
   EXPECT_LE(r.polls, static_cast<std::uint32_t>(kMaxSpots + 1));
@@ -195,6 +196,18 @@ TEST(ComputerTurn, EmptyBatchesEndTheTurnWithTheSafeHit) {
   EXPECT_EQ(computerCandidate.pocket, kNoPocket);
   EXPECT_NE(computerCandidate.objectBall, 0);
   EXPECT_EQ(searchMarks.stackLow, kSaveStackTop - sizeof(tableBalls) - kPocketDataBytes);
+  // From level 5 those balls are played by kicks off the foot cushion only.
+  skillLevel = 12;
+  LoadPlanFromTable();
+  planBalls[0] = Vec2{0, Fix(-28)};
+  BuildPocketWindows();
+  GenerateCandidates();
+  ASSERT_GT(batchCount, 0);
+  for (int k = 0; k < batchCount; ++k) {
+    EXPECT_EQ(BatchStart()[k].kind, ShotKick);
+    EXPECT_EQ(BatchStart()[k].rail, 3);
+  }
+  batchCount = 0;
 }
 
 TEST(ComputerTurn, TheBatchIsCappedAgainstTheSaveStack) {
