@@ -300,6 +300,8 @@ void ComputerBreakShot() {
 }
 
 void InitCandidateSearch() {
+  // A cue ball off the table (never left so by the referee) is planned on the head spot.
+  if (!OnPlan(kCueBall)) planBalls[kCueBall] = Vec2{0, (tableHalfLength >> 2) * -3};
   BuildPocketWindows();
   BuildSpotList();
   bestScore = -10000;

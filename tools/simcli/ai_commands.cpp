@@ -184,7 +184,8 @@ std::string StatsJson(const TurnReport& r) {
     << ",\"fallback\":" << (computerTurnStats.fallback ? "true" : "false")
     << ",\"break\":" << (computerTurnStats.breakShot ? "true" : "false")
     << ",\"batchHighWater\":" << searchMarks.batchEnd << ",\"saveStackLowWater\":" << searchMarks.stackLow
-    << ",\"batchesCapped\":" << searchMarks.batchesCapped;
+    << ",\"batchesCapped\":" << searchMarks.batchesCapped
+    << ",\"lookAheadWatchdogs\":" << computerTurnStats.lookAheadWatchdogs;
   return o.str();
 }
 
