@@ -337,3 +337,34 @@ TEST(Solvers, DegenerateInputsGiveZeroShotsNotTraps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Kicks are solved so that the cue ball, off its rail, meets the object ball
+// first: played silently, most of them do.
+TEST(Solvers, KicksMeetTheirObjectBallOffTheRail) {
+  int kicks = 0, hits = 0;
+  for (double x : {-8.0, -3.0, 2.0, 7.0}) {
+    SetUpGame(GameStraightPool);
+    skillLevel = 12;
+    Layout({{0, x, -24}, {3, 4, -20}, {5, -6, -22}, {7, 8, -18}});
+    match.flags = 0;
+    BuildPocketWindows();
+    GenerateCandidates();
+    const int count = batchCount;
+    for (int k = 0; k < count; ++k) {
+      const ShotCandidate c = BatchStart()[k];
+      if (c.kind != ShotKick || EvaluateCandidate(c)) continue;
+      ++kicks;
+      LoadPlanFromTable();
+      SimulateCandidate();
+      if (lookFirstHit == c.objectBall) ++hits;
+    }
+    batchCount = 0;
+  }
+  std::printf("kicks: %d of %d meet their ball first\n", hits, kicks);
+  ASSERT_GT(kicks, 10);
+  EXPECT_GE(hits * 10, kicks * 7);
+}
+
+}  // namespace
