@@ -43,6 +43,8 @@ std::uint32_t ShooterGroupMask() {
 
 // Does the call recorded in `call` match where the balls fell?
 int CallMatches(const ShotCandidate& call) {
+  // A break is not called: what it pockets counts.
+  if (call.kind == ShotBreakCall) return IsBreakShot();
   if (call.kind < ShotPot || call.kind > ShotKick) return 0;
   int ball = call.objectBall;
   if (call.kind == ShotCombination || call.kind == ShotCombinationWithDraw ||
@@ -93,7 +95,10 @@ int JudgeMissedOrWrongBall() {
 
 }  // namespace
 
-int RampedSkillLevel(int level) { return level < kRampingSkillLimit ? level + 1 : kRampingSkillLimit; }
+int RampedSkillLevel(int level) {
+  if (level < kMinSkillLevel) return kMinSkillLevel;
+  return level < kRampingSkillLimit ? level + 1 : kRampingSkillLimit;
+}
 
 void BeginShotJudgement() {
   shotRecord.shotStartFlags = match.flags;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "simulation/computer_skill.h"
 #include "simulation/shot_candidate.h"
 
 // The computer's chosen candidate, copied when its shot is launched; its call
@@ -16,9 +17,8 @@ extern ShotCandidate computerCall;
 // state. While it holds no call (kind ShotNoCall) side 0's shots count as called.
 extern ShotCandidate playerCall;
 
-// The ramping opponent's skill never rises beyond this level (the computer's
-// tables end there).
-constexpr int kRampingSkillLimit = 12;
+// The ramping opponent's skill never rises beyond the highest level.
+constexpr int kRampingSkillLimit = kMaxSkillLevel;
 // The skill level for the computer's next turn with the ramping opponent.
 int RampedSkillLevel(int level);
 

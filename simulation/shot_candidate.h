@@ -16,6 +16,7 @@ enum ShotKind : std::uint8_t {
   ShotCombination = 5,
   ShotCombinationWithDraw = 6,
   ShotKick = 7,
+  ShotBreakCall = 8,  // the computer's break: balls pocketed on it count without a call
   ShotNoCall = 255,  // no candidate recorded
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "simulation/sim_hooks.h"
+#include "tools/simcli/ai_commands.h"
 #include "tools/simcli/json.h"
 #include "tools/simcli/rules_commands.h"
 #include "tools/simcli/shot_setup.h"
@@ -47,7 +48,19 @@ constexpr const char* kUsage =
     "  radii late: both counted), stay within 0.035 radii\n"
     "  of the cushion lines or in a pocket region, that pocketed balls never move\n"
     "  and that sound requests are in range. Exits 1 at the first violation.\n"
-    "  --print K prints shot K's events and final table instead.\n";
+    "  --print K prints shot K's events and final table instead.\n"
+    "  simcli aiturn --game G --level L --seed S [--layout FILE.json] [--table small|large]\n"
+    "  simcli aivsai --game G --games N --level L --seed S [--table small|large] [--points P]\n"
+    "      [--max-shots M] [--turns 1]\n"
+    "aiturn: the computer (level 1-14) plays one turn, the break of a fresh rack or\n"
+    "  from a layout {\"table\":...,\"balls\":[...],\"ballInHand\":\"none|anywhere|\n"
+    "  behindHeadString\",\"groupOwner\":0-2,\"score0\":a,\"score1\":b} (side 1 shoots),\n"
+    "  polled once per 21 ms tick; prints the shot, candidates per batch, look-ahead\n"
+    "  shots, events simulated, the batch and save-stack high-water marks and the verdict.\n"
+    "aivsai: N games between two computer players judged by the referee; a line per\n"
+    "  game (winner, shots, fouls); exits 1 on an invariant break or a game that does\n"
+    "  not end within M shots (400). Straight Pool games go to P points (10).\n"
+    "  --turns 1 adds a line per turn (shot, search counters, verdict).\n";
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "simcli: %s\n", what.c_str());
@@ -526,5 +539,7 @@ int main(int argc, char** argv) {
   if (cmd == "shot") return RunShot(argc, argv);
   if (cmd == "fuzz") return RunFuzz(argc, argv);
   if (cmd == "selfplay") return RunSelfplay(argc, argv);
-  Fail("unknown command '" + cmd + "' (break, shot, fuzz or selfplay; see --help)");
+  if (cmd == "aiturn") return RunAiTurn(argc, argv);
+  if (cmd == "aivsai") return RunAiVsAi(argc, argv);
+  Fail("unknown command '" + cmd + "' (break, shot, fuzz, selfplay, aiturn or aivsai; see --help)");
 }

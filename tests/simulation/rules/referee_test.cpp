@@ -343,8 +343,11 @@ TEST_F(Referee, CallKinds) {
 TEST_F(Referee, RampingSkillStopsAtTheTablesEnd) {
   EXPECT_EQ(RampedSkillLevel(8), 9);
   EXPECT_EQ(RampedSkillLevel(11), 12);
-  EXPECT_EQ(RampedSkillLevel(12), 12);
-  EXPECT_EQ(RampedSkillLevel(40), 12);
+  EXPECT_EQ(RampedSkillLevel(12), 13);
+  EXPECT_EQ(RampedSkillLevel(13), 14);
+  EXPECT_EQ(RampedSkillLevel(14), 14);
+  EXPECT_EQ(RampedSkillLevel(40), 14);
+  EXPECT_EQ(RampedSkillLevel(0), 1);
 }
 
 // ---------------------------------------------------------------------------
