@@ -1,5 +1,6 @@
 // Balls against the cushions: a ball over a cushion line that moves on into
-// the cushion meets it at once; a glancing pair that a later impact of the
+// the cushion meets it at once; the overlap fix of a collision never pushes a
+// ball into a cushion; a glancing pair that a later impact of the
 // same instant drives together is judged again; and breaks that once sent a
 // rack ball through the foot cushion keep every ball on the table.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "physics_support.h"
+#include "simulation/ball_collisions.h"
 
 using namespace physics_test;
 
@@ -60,6 +62,44 @@ TEST(Prediction, ABallOverACushionLineMeetsItNowOnlyWhenMovingIntoIt) {
       EXPECT_FALSE(cushionNow) << c.name << ": cushion " << int(events[0].contact);
     }
   }
+}
+
+struct OverlapFixCase {
+  const char* name;
+  double y;                  // both balls on this line across the table
+  double xA, vA, xB, vB;     // ball 1 (A) and ball 2 (B): x and velocity along x
+  int striker;               // the ball the contact is resolved for
+  bool heldBack;             // A stays on the right cushion's line
+};
+
+TEST(Collision, TheOverlapFixNeverPushesABallIntoACushion) {
+  const OverlapFixCase cases[] = {
+      // Both move: the fix moves each half the overlap (0.02) along the line of centres.
+      {"two moving balls beside the right cushion", -10, 15.0, 0.5, 13.02, 5, 2, true},
+      // Only A moves: it is put back 2.00003 radii from B, 2 raw units over the line.
+      {"a moving ball between the cushion and a still one", -10, 14.99, -5, 13.0, 0, 1, true},
+      // No cushion in the side pocket's mouth: the fix is left as it is.
+      {"two moving balls in the side pocket's mouth", 1.0, 15.0, 0.5, 13.02, 5, 2, false},
+  };
+  for (const OverlapFixCase& c : cases) {
+    EmptyTable();
+    simcli::PlaceBall(1, Fix(c.xA), Fix(c.y));
+    simcli::PlaceBall(2, Fix(c.xB), Fix(c.y));
+    StartFromTable([&c](BallState* s) {
+      if (c.vA != 0) SetSliding(&s[1], std::fabs(c.vA), Unit(c.vA, 0.3), 0, 0, 0);
+      if (c.vB != 0) SetSliding(&s[2], std::fabs(c.vB), Unit(c.vB, 0.3), 0, 0, 0);
+    });
+    std::memcpy(BuiltSnapshot(), CurrentSnapshot(), sizeof(BallState) * kBallCount);
+    TwoBallCollision(c.striker, 3 - c.striker);
+    const BallState* b = BuiltSnapshot();
+    if (c.heldBack) {
+      EXPECT_EQ(b[1].position.x, tableGeometry.maxX) << c.name;
+    } else {
+      EXPECT_GT(b[1].position.x, tableGeometry.maxX) << c.name;
+    }
+    EXPECT_EQ(b[1].position.y, Fix(c.y)) << c.name;
+  }
+  ClearContactIgnoreList();
 }
 
 // Ball 7 touches ball 4 on its right; their glancing contact was resolved at
