@@ -56,7 +56,8 @@ bool IsPairIgnored(int ball, int other);
 // event other than a change of motion state), the pair itself was not
 // resolved in it, and the two balls now close on each other. A glancing pair
 // that a later impact of the same instant drives together is then judged
-// again on its new motion instead of running into itself unseen.
+// again on its new motion, instead of the two running into each other
+// unseen until one of them changes its motion.
 void ReleaseIgnoredPairs(int keepFrom);
 
 // Time (8.24) a ball rolling at speed v needs to cover distance d, or -1.
