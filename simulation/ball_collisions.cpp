@@ -57,6 +57,23 @@ Vec2 LineOfCentres(const Vec3& a, const Vec3& b) {
   return n;
 }
 
+// A position the overlap fix gives a ball, held back at a cushion line where
+// the cushion is: the fix never pushes a ball into a cushion (it would be
+// left over the line, and a slow ball could stop there).
+Vec3 KeptOffCushions(Vec3 p) {
+  const TableGeometry& g = tableGeometry;
+  const u32 ax = Abs(p.x), ay = Abs(p.y);
+  if (ay >= static_cast<u32>(g.sideSpanMin) && ay <= static_cast<u32>(g.sideSpanMax)) {
+    if (p.x < g.minX) p.x = g.minX;
+    if (p.x > g.maxX) p.x = g.maxX;
+  }
+  if (ax <= static_cast<u32>(g.endSpanMax)) {
+    if (p.y < g.minY) p.y = g.minY;
+    if (p.y > g.maxY) p.y = g.maxY;
+  }
+  return p;
+}
+
 i64 DistanceSquared(const Vec3& a, const Vec3& b) {
   return static_cast<i64>(Square(Sub(b.x, a.x), Sub(b.y, a.y)));
 }
@@ -107,7 +124,8 @@ i32 CollideWithResting(int ia, int ib) {
 
   const Vec2 n = LineOfCentres(A.position, B.position);
   if (DistanceSquared(A.position, B.position) < kTouching) {
-    A.position = Vec3{Add(B.position.x, M30(n.x, -kOverlapFix)), 0, Add(B.position.y, M30(n.y, -kOverlapFix))};
+    A.position = KeptOffCushions(
+        Vec3{Add(B.position.x, M30(n.x, -kOverlapFix)), 0, Add(B.position.y, M30(n.y, -kOverlapFix))});
   }
   i32 approach = R30(Dot(vA.x, vA.y, n.x, n.y));
   if (approach < 0) approach = 0;
@@ -167,8 +185,8 @@ i32 CollideMoving(int ia, int ib) {
     const i32 mx = Low((static_cast<i64>(A.position.x) + B.position.x) >> 1);
     const i32 my = Low((static_cast<i64>(A.position.y) + B.position.y) >> 1);
     const i32 ox = M30(n.x, kHalfGap), oy = M30(n.y, kHalfGap);
-    A.position = Vec3{Sub(mx, ox), 0, Sub(my, oy)};
-    B.position = Vec3{Add(mx, ox), 0, Add(my, oy)};
+    A.position = KeptOffCushions(Vec3{Sub(mx, ox), 0, Sub(my, oy)});
+    B.position = KeptOffCushions(Vec3{Add(mx, ox), 0, Add(my, oy)});
   }
   const i32 sA = R30(Dot(vA.x, vA.y, n.x, n.y));
   const i32 sB = R30(Dot(vB.x, vB.y, n.x, n.y));

@@ -76,7 +76,14 @@ void CushionsRolling(const BallMotion& m, Best* best) {
   const i32 x0 = m.position.x, y0 = m.position.y;
   bool sideFound = false;
   auto side = [&](i64 gap, int id) {
-    if (gap < 0) return;
+    if (gap < 0) {
+      // Over the line, where the cushion is, and moving into it: it meets
+      // the cushion now.
+      if (!InSideSpan(y0)) return;
+      sideFound = true;
+      Offer(best, 0, id);
+      return;
+    }
     const u32 adx = Abs(dx);
     if (adx <= static_cast<u32>(gap >> 2)) return;
     const u64 L = (static_cast<u64>(gap) << 30) / adx;
@@ -90,7 +97,10 @@ void CushionsRolling(const BallMotion& m, Best* best) {
   if (dx > 0) side(static_cast<i64>(g.maxX) - x0, kRightCushion);
   if (sideFound) return;
   auto end = [&](i64 gap, int id) {
-    if (gap < 0) return;
+    if (gap < 0) {
+      if (InEndSpan(x0)) Offer(best, 0, id);
+      return;
+    }
     const u32 ady = Abs(dy);
     if (ady <= static_cast<u32>(gap >> 2)) return;
     const u64 L = (static_cast<u64>(gap) << 30) / ady;
@@ -212,7 +222,18 @@ void CushionsSliding(const BallMotion& m, Best* best) {
     const i32 v = ln.alongX ? k.vx : k.vy;
     const i32 a = ln.alongX ? k.ax : k.ay;
     const i64 D = 2 * (static_cast<i64>(ln.at) - p0);
-    const int n = LineRoots(D, v, a, ln.alongX ? vxx : vyy, 256, roots);
+    // A ball over the line (beyond the tolerance of starting on it) that
+    // moves on into the cushion meets it now; the tests below still ask for
+    // the cushion to be there.
+    const bool over = ln.towardNegative ? D >= 256 : D <= -256;
+    const bool into = ln.towardNegative ? v <= 0 : v > 0;
+    int n;
+    if (over && into) {
+      roots[0] = 0;
+      n = 1;
+    } else {
+      n = LineRoots(D, v, a, ln.alongX ? vxx : vyy, 256, roots);
+    }
     for (int r = 0; r < n; ++r) {
       const i64 t = roots[r];
       if (t < 0 || t >= static_cast<i64>(best->time) || t > kMaxHorizon) continue;
@@ -476,6 +497,42 @@ void AddIgnoredPair(int ball, int other) {
   if (contactIgnoreLength / 2 >= kIgnoreListRoom) return;
   contactIgnoreList[contactIgnoreLength / 2] = static_cast<std::uint16_t>((other << 8) | ball);
   contactIgnoreLength += 2;
+}
+
+namespace {
+
+// The two balls close on each other in the built snapshot.
+bool Approaching(int a, int b) {
+  const BallState* s = BuiltSnapshot();
+  const BallState& A = s[a];
+  const BallState& B = s[b];
+  if (A.state == kPocketed || B.state == kPocketed) return false;
+  const i32 rx = Sub(M30(A.direction.x, A.speed), M30(B.direction.x, B.speed));
+  const i32 ry = Sub(M30(A.direction.y, A.speed), M30(B.direction.y, B.speed));
+  return Dot(rx, ry, Sub(B.position.x, A.position.x), Sub(B.position.y, A.position.y)) > 0;
+}
+
+}  // namespace
+
+void ReleaseIgnoredPairs(int keepFrom) {
+  int kept = 0;
+  for (int k = 0; k < contactIgnoreLength / 2; ++k) {
+    const std::uint16_t e = contactIgnoreList[k];
+    bool release = false;
+    if (k < keepFrom / 2) {
+      const int a = e & 0xFF, b = e >> 8;
+      bool moved = false, resolved = false;
+      for (int x = 0; x < eventCount / 2; ++x) {
+        const int i = events[x].ball, j = events[x].contact;
+        if (i == j) continue;  // a change of motion state keeps the velocity
+        moved = moved || i == a || i == b || j == a || j == b;
+        resolved = resolved || (i == a && j == b) || (i == b && j == a);
+      }
+      release = moved && !resolved && Approaching(a, b);
+    }
+    if (!release) contactIgnoreList[kept++] = e;
+  }
+  contactIgnoreLength = 2 * kept;
 }
 
 bool IsPairIgnored(int ball, int other) {

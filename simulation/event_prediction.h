@@ -51,6 +51,14 @@ std::uint32_t AimLineTableEvent(int ball, std::uint32_t best);
 void ClearContactIgnoreList();
 void AddIgnoredPair(int ball, int other);  // bounded; matched in either order
 bool IsPairIgnored(int ball, int other);
+// After a step at the current instant: an entry older than keepFrom (bytes)
+// is dropped when one of its balls was struck or rebounded in the step (an
+// event other than a change of motion state), the pair itself was not
+// resolved in it, and the two balls now close on each other. A glancing pair
+// that a later impact of the same instant drives together is then judged
+// again on its new motion, instead of the two running into each other
+// unseen until one of them changes its motion.
+void ReleaseIgnoredPairs(int keepFrom);
 
 // Time (8.24) a ball rolling at speed v needs to cover distance d, or -1.
 std::int64_t RollingTravelTime(std::int32_t d, std::int32_t v);

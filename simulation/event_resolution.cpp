@@ -206,6 +206,7 @@ void ReloadBall(int n) {
 void RunSimulationStep() {
   if (eventCount <= 0) return;
   IntegrateToEvent();
+  const int ignoredBefore = contactIgnoreLength;
   const int first = events[0].contact;
   if (first >= 16) {
     ResolvePocketEvents();
@@ -217,6 +218,7 @@ void RunSimulationStep() {
   } else {
     ResolveStateChanges();
   }
+  ReleaseIgnoredPairs(ignoredBefore);
   InvalidateEventBalls();
   if (eventTime > 0) {
     AdvanceSnapshotRing();

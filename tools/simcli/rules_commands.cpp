@@ -269,8 +269,9 @@ std::string CheckInvariants(std::uint32_t offBefore, std::uint32_t placedMask, l
 }
 
 // A ball the physics left outside the cushions and pocket regions is no
-// matter for the referee: it is reported with the shot that sent it there (as
-// a layout and stroke for simcli shot) and taken off the table.
+// matter for the referee but a fault of the physics: it is reported with the
+// shot that sent it there (as a layout and stroke for simcli shot), taken off
+// the table, and fails the run.
 int TakeOffEscapedBalls(std::uint32_t placedMask, long long shot, const Stroke& s) {
   int escaped = 0;
   for (int n = 0; n < kBallCount; ++n) {
@@ -470,8 +471,10 @@ int RunSelfplay(int argc, char** argv) {
         const TableBall& b = tableBalls[n];
         if (a.state != b.state || a.position.x != b.position.x || a.position.y != b.position.y) placed |= BallBit(n);
       }
-      escapedBalls += TakeOffEscapedBalls(placed, shot, s);
-      violation = CheckInvariants(offBefore, placed, physicsOverlaps);
+      const int escaped = TakeOffEscapedBalls(placed, shot, s);
+      escapedBalls += escaped;
+      violation = escaped ? "a ball left the table (physicsAnomaly above)"
+                          : CheckInvariants(offBefore, placed, physicsOverlaps);
     }
 
     std::ostringstream line;

@@ -34,7 +34,8 @@ constexpr const char* kUsage =
     "  eight, nine, rotation, six, ten (or 8-ball ... 10-ball, or 0-6).\n"
     "selfplay: N shots of random legal strokes, shown on the virtual 21 ms clock\n"
     "  and judged by the referee; one JSON line per shot, a summary line at the\n"
-    "  end; checks the referee's invariants and exits 1 at the first violation.\n"
+    "  end; checks the referee's invariants and that no ball ends outside the\n"
+    "  cushion lines (but in a pocket's mouth), and exits 1 at the first violation.\n"
     "  --race: games that win the match (3); --points: Straight Pool points (20);\n"
     "  --balls: Straight Pool starts from K object balls; --mode computer: side 1\n"
     "  calls its shots (the referee tests the calls).\n"
@@ -221,6 +222,15 @@ double NumberField(const Json& o, const char* key, double def, bool required) {
   return v->number;
 }
 
+// Within 5 radii of a pocket's drop point: its mouth and jaws.
+bool InPocketRegion(const Vec3& p) {
+  for (int k = 0; k < 6; ++k) {
+    const double dx = Radii(p.x - tableGeometry.pocketDrop[k].x), dy = Radii(p.y - tableGeometry.pocketDrop[k].y);
+    if (dx * dx + dy * dy <= 5.0 * 5.0) return true;
+  }
+  return false;
+}
+
 int RunShot(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--layout", "--stroke"});
   if (!a.Has("--layout") || !a.Has("--stroke")) Fail("shot needs --layout and --stroke");
@@ -247,7 +257,10 @@ int RunShot(int argc, char** argv) {
     if (n < 0 || n > 15 || n != std::floor(n)) Fail("ball numbers are 0-15");
     const std::int32_t x = FromRadii(NumberField(b, "x", 0, true), "x");
     const std::int32_t y = FromRadii(NumberField(b, "y", 0, true), "y");
-    if (x < tableGeometry.minX || x > tableGeometry.maxX || y < tableGeometry.minY || y > tableGeometry.maxY)
+    // Inside the cushion lines, or in a pocket's mouth where a shot can leave a
+    // ball (so that a table captured from self-play can be replayed).
+    if ((x < tableGeometry.minX || x > tableGeometry.maxX || y < tableGeometry.minY || y > tableGeometry.maxY) &&
+        !InPocketRegion(Vec3{x, 0, y}))
       Fail("ball " + std::to_string(int(n)) + " lies outside the cushions");
     PlaceBall(static_cast<int>(n), x, y);
   }
@@ -317,13 +330,6 @@ struct FuzzState {
   double worstOverlap;
 };
 
-bool InPocketRegion(const Vec3& p) {
-  for (int k = 0; k < 6; ++k) {
-    const double dx = Radii(p.x - tableGeometry.pocketDrop[k].x), dy = Radii(p.y - tableGeometry.pocketDrop[k].y);
-    if (dx * dx + dy * dy <= 5.0 * 5.0) return true;
-  }
-  return false;
-}
 
 // The model predicts no contact for some pairs that do meet: two rolling balls
 // are searched with Newton's method alone, which gives up on a flat, slow
