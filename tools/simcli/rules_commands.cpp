@@ -219,7 +219,8 @@ std::string CheckInvariants(std::uint32_t offBefore, std::uint32_t placedMask, l
   if ((v == 0 || v == 2 || v == 4) && r != 0) return "reason " + std::to_string(r) + " with verdict " + std::to_string(v);
   if (v == 2 && !shotRecord.scratch) return "scratch verdict without a scratch";
   if (shotRecord.scratch && v != 1 && v != 2 && v != 4) return "a scratch judged as verdict " + std::to_string(v);
-  if ((m.flags & ShotMatchOver) && m.gamesWon[0] < m.raceLength && m.gamesWon[1] < m.raceLength)
+  const int race = gameType == GameStraightPool ? 1 : m.raceLength;  // Straight Pool is one game
+  if ((m.flags & ShotMatchOver) && m.gamesWon[0] < race && m.gamesWon[1] < race)
     return "match over with neither side at the race";
   if (playMode != PlayPractice && gameType >= GameEightBall && (v == 2 || v == 3) && !(m.flags & ShotBallInHand))
     return "foul without ball in hand";
