@@ -216,7 +216,7 @@ TEST_F(CareerFile, DamagedRecordsAreBroughtIntoRangeAndUnusableHoldsDropped) {
   for (int i = 44; i < 76; ++i) damaged[i] = 'N';  // no terminator
   damaged[25] = 9;
   damaged[26] = 7;
-  damaged[28] = 200;
+  damaged[28] = static_cast<char>(200);
   damaged[29] = 12;
   damaged[32] = 6;
 
