@@ -107,6 +107,12 @@ TEST_F(CareerFile, NewCareersAndTheSelectionFollowTheArray) {
   EXPECT_EQ(file.compare(8, kCareerRecordBytes,
                          Bytes(reinterpret_cast<const char*>(&careers[0]), kCareerRecordBytes)),
             0);
+  // A save that fails part way leaves the file that was there.
+  std::filesystem::create_directory(folders.Home() / "fmCareers.dat.new");
+  careers[0].money = 1;
+  SaveCareers();
+  EXPECT_EQ(Saved(), file);
+  std::filesystem::remove(folders.Home() / "fmCareers.dat.new");
   FreeCareers();
   LoadCareers();
   ASSERT_EQ(careerCount, 41);

@@ -153,6 +153,15 @@ TEST_F(PreferencesFile, SaveReplacesALongerFileWholeAndFailsSilently) {
   EXPECT_EQ(Saved(), DefaultFile().substr(0, 108) + Live().substr(108));
   EXPECT_FALSE(std::filesystem::exists(folders.Home() / "fmPrefs.dat.new"));
 
+  // A save that cannot be written whole (here: its temporary file cannot be
+  // made) leaves the old file as it was.
+  const std::string before = Saved();
+  std::filesystem::create_directory(folders.Home() / "fmPrefs.dat.new");
+  preferences.soundVolume = 1;
+  SavePreferences();
+  EXPECT_EQ(Saved(), before);
+  std::filesystem::remove(folders.Home() / "fmPrefs.dat.new");
+
   // A personal folder that cannot be written to: nothing happens.
   WideCopy(dataFolder, u"\\Nowhere");
   SavePreferences();
