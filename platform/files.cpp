@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -371,4 +372,31 @@ BOOL CloseHandle(HANDLE object) {
   if (openFiles.erase(fd) == 0) return FALSE;
   close(fd);
   return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE file) {
+  int fd = FdFromHandle(file, nullptr);
+  if (fd < 0) return FALSE;
+  return fsync(fd) == 0 ? TRUE : FALSE;
+}
+
+BOOL DeleteFileW(const WCHAR* fileName) {
+  std::string host = MapHandsetPath(fileName);
+  if (host.empty()) return FALSE;
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  return unlink(host.c_str()) == 0 ? TRUE : FALSE;
+}
+
+BOOL MoveFileExW(const WCHAR* existingName, const WCHAR* newName, DWORD flags) {
+  std::string from = MapHandsetPath(existingName);
+  std::string to = MapHandsetPath(newName);
+  if (from.empty() || to.empty()) return FALSE;
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FALSE;
+  struct stat target;
+  if (lstat(to.c_str(), &target) == 0) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING) || !S_ISREG(target.st_mode)) return FALSE;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0 ? TRUE : FALSE;
 }

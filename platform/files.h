@@ -64,6 +64,20 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveM
 
 BOOL CloseHandle(HANDLE object);
 
+// Writes what the file holds through to the storage.
+BOOL FlushFileBuffers(HANDLE file);
+
+// Removes a file; fails on a folder or a missing file.
+BOOL DeleteFileW(const WCHAR* fileName);
+
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+
+// Renames a file. With MOVEFILE_REPLACE_EXISTING an existing target is replaced
+// in one step (a reader sees the old file or the new, never a mix); without it
+// an existing target makes the call fail. Both names must lie in the same folder
+// tree (program or personal).
+BOOL MoveFileExW(const WCHAR* existingName, const WCHAR* newName, DWORD flags);
+
 // The handset's names of the two folders (no trailing backslash).
 const WCHAR* ProgramFolder();   // u"\\Program Files\\Feltmoor"
 const WCHAR* PersonalFolder();  // u"\\My Documents"

@@ -174,31 +174,8 @@ std::int32_t AimAngleFromDirection(const Vec3& d) {
   return a & 0x3FFFF;
 }
 
-}  // namespace
-
-void WriteSavedGame(std::uint8_t* destination) {
-  match.flags = static_cast<std::uint8_t>(match.flags & ~ShotMatchOver);
-  writeCursor = destination;
-  PutMatch(match);
-  for (const TableBall& b : tableBalls) PutBall(b);
-  Put16(static_cast<std::uint16_t>(gameType));
-  Put16(static_cast<std::uint16_t>(playMode));
-  Put16(static_cast<std::uint16_t>(skillLevel));
-  Put32(static_cast<std::uint32_t>(reservedSetting32));
-  Put16(static_cast<std::uint16_t>(aimLineBall));
-  Put16(static_cast<std::uint16_t>(reservedSetting16));
-  Put16(static_cast<std::uint16_t>(controlMode));
-  Put16(kSavedGameTag);
-  Put16(matchSetup.playerRow);
-  Put16(matchSetup.opponentRow);
-  Put16(0);  // extension flag
-  for (std::int32_t v : playViewValues) Put32(static_cast<std::uint32_t>(v));
-  Put32(static_cast<std::uint32_t>(match.aimAngle));
-  writeCursor = destination + kSavedGameBytes;
-}
-
-int ReadSavedGame(const std::uint8_t* source) {
-  StreamImage s;
+// Decodes a whole stream into s; true when every value is one a game can hold.
+bool ParseStream(const std::uint8_t* source, StreamImage& s) {
   readCursor = source;
   GetMatch(&s.match);
   for (TableBall& b : s.balls) GetBall(&b);
@@ -226,7 +203,40 @@ int ReadSavedGame(const std::uint8_t* source) {
     s.match.aimAngle = AimAngleFromDirection(s.match.aimDirection);
   }
   readCursor = source + kSavedGameBytes;
-  if (!Plausible(s)) return 0;
+  return Plausible(s);
+}
+
+}  // namespace
+
+void WriteSavedGame(std::uint8_t* destination) {
+  match.flags = static_cast<std::uint8_t>(match.flags & ~ShotMatchOver);
+  writeCursor = destination;
+  PutMatch(match);
+  for (const TableBall& b : tableBalls) PutBall(b);
+  Put16(static_cast<std::uint16_t>(gameType));
+  Put16(static_cast<std::uint16_t>(playMode));
+  Put16(static_cast<std::uint16_t>(skillLevel));
+  Put32(static_cast<std::uint32_t>(reservedSetting32));
+  Put16(static_cast<std::uint16_t>(aimLineBall));
+  Put16(static_cast<std::uint16_t>(reservedSetting16));
+  Put16(static_cast<std::uint16_t>(controlMode));
+  Put16(kSavedGameTag);
+  Put16(matchSetup.playerRow);
+  Put16(matchSetup.opponentRow);
+  Put16(0);  // extension flag
+  for (std::int32_t v : playViewValues) Put32(static_cast<std::uint32_t>(v));
+  Put32(static_cast<std::uint32_t>(match.aimAngle));
+  writeCursor = destination + kSavedGameBytes;
+}
+
+int CheckSavedGame(const std::uint8_t* source) {
+  StreamImage s;
+  return ParseStream(source, s) ? 1 : 0;
+}
+
+int ReadSavedGame(const std::uint8_t* source) {
+  StreamImage s;
+  if (!ParseStream(source, s)) return 0;
 
   savedMatch = s.match;
   std::memcpy(savedBalls, s.balls, sizeof savedBalls);

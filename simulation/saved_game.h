@@ -21,3 +21,6 @@ void WriteSavedGame(std::uint8_t* destination);
 // produce (a side, game, level, ball, mode, verdict, ball state or colour out
 // of range) is refused as a whole: it returns 0 and stores nothing.
 int ReadSavedGame(const std::uint8_t* source);
+
+// 1 when ReadSavedGame would take the stream, else 0; stores nothing.
+int CheckSavedGame(const std::uint8_t* source);

@@ -203,3 +203,32 @@ TEST(HandsetFolders, EnvironmentAndPersonalFolderCreation) {
   EXPECT_EQ(PersonalHostDirectory(), "/home/player/.local/share/feltmoor");
   unsetenv("FELTMOOR_DATA");
 }
+
+TEST(HandsetFiles, RenameReplacesInOneStepAndDeleteRemoves) {
+  ScratchFolders folders;
+  ScratchFolders::Put(folders.Home() / "old.dat", "old contents, longer");
+  ScratchFolders::Put(folders.Home() / "new.tmp", "new");
+  const std::u16string oldPath = kHome + u"\\OLD.DAT";
+  const std::u16string newPath = kHome + u"\\new.tmp";
+
+  // Without the replace flag an existing target stays as it was.
+  EXPECT_FALSE(MoveFileExW(newPath.c_str(), oldPath.c_str(), 0));
+  EXPECT_EQ(ScratchFolders::Get(folders.Home() / "old.dat"), "old contents, longer");
+  // With it, the target holds exactly the new bytes (no tail of the old file).
+  EXPECT_TRUE(MoveFileExW(newPath.c_str(), oldPath.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ScratchFolders::Get(folders.Home() / "old.dat"), "new");
+  EXPECT_FALSE(std::filesystem::exists(folders.Home() / "new.tmp"));
+  // A missing source, or a target outside the two folders, fails.
+  EXPECT_FALSE(MoveFileExW(newPath.c_str(), oldPath.c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExW(oldPath.c_str(), u"\\Windows\\x.dat", MOVEFILE_REPLACE_EXISTING));
+
+  HANDLE h = Open(oldPath, GENERIC_WRITE, 0, OPEN_EXISTING);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(FlushFileBuffers(h));
+  CloseHandle(h);
+  EXPECT_FALSE(FlushFileBuffers(h));
+
+  EXPECT_TRUE(DeleteFileW(oldPath.c_str()));
+  EXPECT_FALSE(DeleteFileW(oldPath.c_str()));
+  EXPECT_FALSE(DeleteFileW(kHome.c_str()));  // a folder is not a file
+}

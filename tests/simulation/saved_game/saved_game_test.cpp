@@ -319,6 +319,7 @@ TEST(SavedGame, StreamsWithImpossibleValuesAreRefusedAndStoreNothing) {
     Stream s = ValidStream();
     Put(s, 72, 1, 1);
     Put(s, 696, GameNineBall, 2);
+    ASSERT_EQ(CheckSavedGame(s.data()), 1) << "the valid stream passes the check";
     ASSERT_EQ(ReadSavedGame(s.data()), 1) << "the valid stream reads";
     // Reset what a read would store, then try the damaged stream.
     std::memset(&savedMatch, 0x33, sizeof savedMatch);
@@ -333,6 +334,7 @@ TEST(SavedGame, StreamsWithImpossibleValuesAreRefusedAndStoreNothing) {
     std::memcpy(ballsBefore, savedBalls, sizeof ballsBefore);
     Put(s, c.offset, c.value, c.bytes);
     Put(s, 714, 999, 2);
+    EXPECT_EQ(CheckSavedGame(s.data()), 0) << c.what;
     EXPECT_EQ(ReadSavedGame(s.data()), 0) << c.what;
     EXPECT_EQ(std::memcmp(&savedMatch, &before, sizeof before), 0) << c.what;
     EXPECT_EQ(std::memcmp(savedBalls, ballsBefore, sizeof ballsBefore), 0) << c.what;
