@@ -23,7 +23,7 @@ struct Sink {
   }
 };
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   int width = 0;
@@ -31,26 +31,26 @@ struct Spec {
 };
 
 // Lays out one field: prefix (sign), digits or text, padded to the width.
-void EmitField(Sink& sink, const Spec& spec, const WCHAR* prefix, int prefixLength, const WCHAR* body,
+void EmitField(Sink& sink, const Conversion& conv, const WCHAR* prefix, int prefixLength, const WCHAR* body,
                int bodyLength, int minimumDigits, bool numeric) {
   int leadingZeros = minimumDigits > bodyLength ? minimumDigits - bodyLength : 0;
   int total = prefixLength + leadingZeros + bodyLength;
-  int pad = spec.width > total ? spec.width - total : 0;
-  bool zeroPad = numeric && spec.zero && !spec.left && spec.precision < 0;
-  if (!spec.left && !zeroPad) sink.Repeat(u' ', pad);
+  int pad = conv.width > total ? conv.width - total : 0;
+  bool zeroPad = numeric && conv.zero && !conv.left && conv.precision < 0;
+  if (!conv.left && !zeroPad) sink.Repeat(u' ', pad);
   for (int i = 0; i < prefixLength; ++i) sink.Put(prefix[i]);
   if (zeroPad) sink.Repeat(u'0', pad);
   sink.Repeat(u'0', leadingZeros);
   for (int i = 0; i < bodyLength; ++i) sink.Put(body[i]);
-  if (spec.left) sink.Repeat(u' ', pad);
+  if (conv.left) sink.Repeat(u' ', pad);
 }
 
-void EmitNumber(Sink& sink, const Spec& spec, bool negative, std::uint32_t magnitude, unsigned base, bool upper) {
+void EmitNumber(Sink& sink, const Conversion& conv, bool negative, std::uint32_t magnitude, unsigned base, bool upper) {
   WCHAR digits[16];
   int n = 0;
   const char* symbols = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   // A precision of 0 prints nothing for the value 0, as the C formatters do.
-  if (!(magnitude == 0 && spec.precision == 0)) {
+  if (!(magnitude == 0 && conv.precision == 0)) {
     do {
       digits[n++] = static_cast<WCHAR>(symbols[magnitude % base]);
       magnitude /= base;
@@ -59,24 +59,24 @@ void EmitNumber(Sink& sink, const Spec& spec, bool negative, std::uint32_t magni
   WCHAR body[16];
   for (int i = 0; i < n; ++i) body[i] = digits[n - 1 - i];
   const WCHAR minus[1] = {u'-'};
-  EmitField(sink, spec, minus, negative ? 1 : 0, body, n, spec.precision, true);
+  EmitField(sink, conv, minus, negative ? 1 : 0, body, n, conv.precision, true);
 }
 
 template <typename Char>
-void EmitString(Sink& sink, const Spec& spec, const Char* s) {
+void EmitString(Sink& sink, const Conversion& conv, const Char* s) {
   static const char nullText[] = "(null)";
   int length = 0;
   if (s == nullptr) {
     length = 6;
-    if (spec.precision >= 0 && spec.precision < length) length = spec.precision;
+    if (conv.precision >= 0 && conv.precision < length) length = conv.precision;
     WCHAR body[6];
     for (int i = 0; i < length; ++i) body[i] = static_cast<WCHAR>(nullText[i]);
-    EmitField(sink, spec, nullptr, 0, body, length, 0, false);
+    EmitField(sink, conv, nullptr, 0, body, length, 0, false);
     return;
   }
-  while (s[length] != 0 && (spec.precision < 0 || length < spec.precision)) ++length;
-  int pad = spec.width > length ? spec.width - length : 0;
-  if (!spec.left) sink.Repeat(u' ', pad);
+  while (s[length] != 0 && (conv.precision < 0 || length < conv.precision)) ++length;
+  int pad = conv.width > length ? conv.width - length : 0;
+  if (!conv.left) sink.Repeat(u' ', pad);
   for (int i = 0; i < length; ++i) {
     if constexpr (sizeof(Char) == 1) {
       // Narrow text is taken byte for byte, as the handset's own code page
@@ -86,7 +86,7 @@ void EmitString(Sink& sink, const Spec& spec, const Char* s) {
       sink.Put(s[i]);
     }
   }
-  if (spec.left) sink.Repeat(u' ', pad);
+  if (conv.left) sink.Repeat(u' ', pad);
 }
 
 }  // namespace
@@ -104,12 +104,12 @@ int FormatWideV(WCHAR* destination, std::size_t capacity, const WCHAR* format, s
       sink.Put(u'%');
       continue;
     }
-    Spec spec;
+    Conversion conv;
     for (;; ++p) {
       if (*p == u'-') {
-        spec.left = true;
+        conv.left = true;
       } else if (*p == u'0') {
-        spec.zero = true;
+        conv.zero = true;
       } else {
         break;
       }
@@ -117,27 +117,27 @@ int FormatWideV(WCHAR* destination, std::size_t capacity, const WCHAR* format, s
     if (*p == u'*') {
       int w = va_arg(args, int);
       if (w < 0) {
-        spec.left = true;
+        conv.left = true;
         w = w == INT32_MIN ? 0 : -w;
       }
-      spec.width = w;
+      conv.width = w;
       ++p;
     } else {
       while (*p >= u'0' && *p <= u'9') {
-        if (spec.width < 100000) spec.width = spec.width * 10 + (*p - u'0');
+        if (conv.width < 100000) conv.width = conv.width * 10 + (*p - u'0');
         ++p;
       }
     }
     if (*p == u'.') {
       ++p;
-      spec.precision = 0;
+      conv.precision = 0;
       if (*p == u'*') {
         int v = va_arg(args, int);
-        spec.precision = v < 0 ? -1 : v;
+        conv.precision = v < 0 ? -1 : v;
         ++p;
       } else {
         while (*p >= u'0' && *p <= u'9') {
-          if (spec.precision < 100000) spec.precision = spec.precision * 10 + (*p - u'0');
+          if (conv.precision < 100000) conv.precision = conv.precision * 10 + (*p - u'0');
           ++p;
         }
       }
@@ -157,25 +157,25 @@ int FormatWideV(WCHAR* destination, std::size_t capacity, const WCHAR* format, s
         std::int32_t v = va_arg(args, std::int32_t);
         bool negative = v < 0;
         std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
-        EmitNumber(sink, spec, negative, magnitude, 10, false);
+        EmitNumber(sink, conv, negative, magnitude, 10, false);
         break;
       }
       case u'u':
-        EmitNumber(sink, spec, false, va_arg(args, std::uint32_t), 10, false);
+        EmitNumber(sink, conv, false, va_arg(args, std::uint32_t), 10, false);
         break;
       case u'x':
-        EmitNumber(sink, spec, false, va_arg(args, std::uint32_t), 16, false);
+        EmitNumber(sink, conv, false, va_arg(args, std::uint32_t), 16, false);
         break;
       case u'X':
-        EmitNumber(sink, spec, false, va_arg(args, std::uint32_t), 16, true);
+        EmitNumber(sink, conv, false, va_arg(args, std::uint32_t), 16, true);
         break;
       case u's':
       case u'S': {
         bool wide = size == 'l' || (size == 0 && conversion == u's');
         if (wide) {
-          EmitString(sink, spec, va_arg(args, const WCHAR*));
+          EmitString(sink, conv, va_arg(args, const WCHAR*));
         } else {
-          EmitString(sink, spec, va_arg(args, const char*));
+          EmitString(sink, conv, va_arg(args, const char*));
         }
         break;
       }
@@ -184,7 +184,7 @@ int FormatWideV(WCHAR* destination, std::size_t capacity, const WCHAR* format, s
         int v = va_arg(args, int);
         bool wide = size == 'l' || (size == 0 && conversion == u'c');
         WCHAR c = wide ? static_cast<WCHAR>(v & 0xFFFF) : static_cast<WCHAR>(v & 0xFF);
-        EmitField(sink, spec, nullptr, 0, &c, 1, 0, false);
+        EmitField(sink, conv, nullptr, 0, &c, 1, 0, false);
         break;
       }
       default:

@@ -15,9 +15,9 @@ count() { # mp3 -> instructions inside the frame decoder
     "$dec" "$1" "$work/out.pcm" >/dev/null 2>"$work/log"
   grep -E '^summary:|^totals:' "$work/cg.out" | head -1 | awk '{print $2}'
 }
-for spec in "stereo44k_128:-b 128 -m j" "mono22k_64:--resample 22.05 -b 64 -m m"; do
-  name=${spec%%:*}
-  lame -t --quiet ${spec#*:} "$work/music.wav" "$work/$name.mp3"
+for file in "stereo44k_128:-b 128 -m j" "mono22k_64:--resample 22.05 -b 64 -m m"; do
+  name=${file%%:*}
+  lame -t --quiet ${file#*:} "$work/music.wav" "$work/$name.mp3"
   seconds=$(mpg123 -q --no-gapless -s "$work/$name.mp3" 2>/dev/null | wc -c)
   rate=$([ "$name" = stereo44k_128 ] && echo $((44100 * 4)) || echo $((22050 * 2)))
   instructions=$(count "$work/$name.mp3")

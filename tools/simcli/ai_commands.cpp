@@ -32,6 +32,7 @@
 #include "simulation/shot_run.h"
 #include "simulation/sim_hooks.h"
 #include "simulation/table_geometry.h"
+#include "tools/simcli/cli.h"
 #include "tools/simcli/json.h"
 #include "tools/simcli/rules_commands.h"
 
@@ -39,45 +40,13 @@ namespace simcli {
 
 namespace {
 
-const char* const kNames[7] = {"practice", "straight", "eight", "nine", "rotation", "six", "ten"};
 constexpr std::uint32_t kMaxPolls = 20000;  // a turn must end well within this
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "simcli: %s\n", what.c_str());
-  std::exit(2);
-}
 
-long long Integer(const std::string& s, const char* what, long long lo, long long hi) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi) Fail(std::string("bad ") + what + " '" + s + "'");
-  return v;
-}
 
-std::map<std::string, std::string> Options(int argc, char** argv, std::initializer_list<const char*> allowed) {
-  std::map<std::string, std::string> a;
-  for (int i = 2; i < argc; ++i) {
-    const std::string k = argv[i];
-    bool ok = false;
-    for (const char* al : allowed) ok = ok || k == al;
-    if (!ok) Fail("unknown option '" + k + "'");
-    if (i + 1 >= argc) Fail("missing value for " + k);
-    a[k] = argv[++i];
-  }
-  return a;
-}
 
 double Radii(std::int64_t v) { return static_cast<double>(v) / 65536.0; }
 
-std::uint32_t RefereeGameBallMask(int game) {
-  switch (game) {
-    case GameNineBall: return 0x0040;
-    case GameSixBall: return 0x0200;
-    case GameTenBall: return 0x0020;
-    default: return 0;
-  }
-}
 
 void SetUpMatch(int game, bool large, std::uint32_t seed, int points) {
   SelectPlatformBackend(PlatformBackend::Headless);
@@ -95,7 +64,7 @@ void SetUpMatch(int game, bool large, std::uint32_t seed, int points) {
   crt::srand(seed);
   gameType = static_cast<std::int16_t>(game);
   playMode = PlayVsComputer;
-  gameBallMask = RefereeGameBallMask(game);
+  gameBallMask = GameBallMaskOf(game);
   rampingOpponent = 0;
   match = {};
   match.raceLength = 1;
@@ -263,7 +232,7 @@ int ParseGame(const std::string& s) {
 }  // namespace
 
 int RunAiTurn(int argc, char** argv) {
-  auto a = Options(argc, argv, {"--game", "--level", "--seed", "--layout", "--table"});
+  auto a = ParseOptions(argc, argv, 2, {"--game", "--level", "--seed", "--layout", "--table"});
   if (!a.count("--game") || !a.count("--level") || !a.count("--seed")) Fail("aiturn needs --game, --level and --seed");
   const int game = ParseGame(a["--game"]);
   const int level = static_cast<int>(Integer(a["--level"], "level", kMinSkillLevel, kMaxSkillLevel));
@@ -289,7 +258,7 @@ int RunAiTurn(int argc, char** argv) {
   crt::rand();
   const TurnReport r = ComputerTurn();
   std::ostringstream o;
-  o << "{\"command\":\"aiturn\",\"game\":\"" << kNames[game] << "\",\"level\":" << level << ",\"seed\":" << seed
+  o << "{\"command\":\"aiturn\",\"game\":\"" << kGameNames[game] << "\",\"level\":" << level << ",\"seed\":" << seed
     << ",\"ok\":" << (r.ok ? "true" : "false");
   if (!r.ok) o << ",\"violation\":\"" << r.violation << "\"";
   o << ",\"shot\":" << ShotJson() << "," << StatsJson(r);
@@ -313,7 +282,7 @@ int RunAiTurn(int argc, char** argv) {
 }
 
 int RunAiVsAi(int argc, char** argv) {
-  auto a = Options(argc, argv, {"--game", "--games", "--level", "--seed", "--table", "--points", "--max-shots", "--turns"});
+  auto a = ParseOptions(argc, argv, 2, {"--game", "--games", "--level", "--seed", "--table", "--points", "--max-shots", "--turns"});
   const bool printTurns = a.count("--turns") && a["--turns"] == "1";
   if (!a.count("--game") || !a.count("--games") || !a.count("--level") || !a.count("--seed"))
     Fail("aivsai needs --game, --games, --level and --seed");
@@ -381,7 +350,7 @@ int RunAiVsAi(int argc, char** argv) {
     if (violation.empty() && winner < 0) violation = "the game did not end within " + std::to_string(maxShots) + " shots";
     std::printf("{\"game\":%d,\"rules\":\"%s\",\"level\":%d,\"winner\":%d,\"shots\":%d,\"fouls\":[%d,%d],"
                 "\"score\":[%d,%d],\"fallbacks\":%d,\"maxPollsPerTurn\":%u,\"maxLookAheadsPerTurn\":%u%s%s%s}\n",
-                g, kNames[game], level, winner, shots, fouls[0], fouls[1], match.score[0], match.score[1], fallbacks,
+                g, kGameNames[game], level, winner, shots, fouls[0], fouls[1], match.score[0], match.score[1], fallbacks,
                 maxPolls, maxLook, violation.empty() ? "" : ",\"violation\":\"", violation.c_str(),
                 violation.empty() ? "" : "\"");
     if (!violation.empty()) {
@@ -391,7 +360,7 @@ int RunAiVsAi(int argc, char** argv) {
     ++wins[winner];
   }
   std::printf("{\"ok\":%s,\"rules\":\"%s\",\"level\":%d,\"games\":%d,\"wins\":[%d,%d]}\n", failures ? "false" : "true",
-              kNames[game], level, games, wins[0], wins[1]);
+              kGameNames[game], level, games, wins[0], wins[1]);
   return failures ? 1 : 0;
 }
 

@@ -26,6 +26,7 @@
 #include "simulation/shot_run.h"
 #include "simulation/sim_hooks.h"
 #include "simulation/table_geometry.h"
+#include "tools/simcli/cli.h"
 
 namespace simcli {
 
@@ -34,31 +35,10 @@ namespace {
 constexpr std::int32_t kOne = 0x10000;
 constexpr double kOverlapTolerance = 0.035;  // radii, as the physics allows after an event
 
-const char* const kGameNames[7] = {"practice", "straight", "eight", "nine", "rotation", "six", "ten"};
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "simcli: %s\n", what.c_str());
-  std::exit(2);
-}
-
-long long Integer(const std::string& s, const char* what, long long lo, long long hi) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi) Fail(std::string("bad ") + what + " '" + s + "'");
-  return v;
-}
 
 double Radii(std::int64_t v) { return static_cast<double>(v) / 65536.0; }
 
-std::uint32_t GameBallMaskOf(int game) {
-  switch (game) {
-    case GameNineBall: return 0x0040;
-    case GameSixBall: return 0x0200;
-    case GameTenBall: return 0x0020;
-    default: return 0;
-  }
-}
 
 bool OnTable(int n) { return tableBalls[n].state != kPocketed; }
 
@@ -319,17 +299,6 @@ const char* BallInHandName(int flags) {
 
 }  // namespace
 
-int GameFromName(const std::string& name) {
-  for (int i = 0; i < 7; ++i) {
-    if (name == kGameNames[i]) return i;
-  }
-  static const char* const alt[7] = {"practice", "straight", "8-ball", "9-ball", "rotation", "6-ball", "10-ball"};
-  for (int i = 0; i < 7; ++i) {
-    if (name == alt[i]) return i;
-  }
-  if (name.size() == 1 && name[0] >= '0' && name[0] <= '6') return name[0] - '0';
-  return -1;
-}
 
 void RackForBreak(int game, std::uint32_t seed, std::int32_t cueX) {
   BuildRackLayouts();
@@ -343,15 +312,7 @@ void RackForBreak(int game, std::uint32_t seed, std::int32_t cueX) {
 }
 
 int RunSelfplay(int argc, char** argv) {
-  std::map<std::string, std::string> args;
-  for (int i = 2; i < argc; ++i) {
-    const std::string k = argv[i];
-    if (k != "--game" && k != "--shots" && k != "--seed" && k != "--table" && k != "--race" && k != "--mode" &&
-        k != "--points" && k != "--balls")
-      Fail("unknown option '" + k + "'");
-    if (i + 1 >= argc) Fail("missing value for " + k);
-    args[k] = argv[++i];
-  }
+  Options args = ParseOptions(argc, argv, 2, {"--game", "--shots", "--seed", "--table", "--race", "--mode", "--points", "--balls"});
   if (!args.count("--game") || !args.count("--shots") || !args.count("--seed"))
     Fail("selfplay needs --game, --shots and --seed");
   const int game = GameFromName(args["--game"]);

@@ -3,13 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace simcli {
-
-// Game names on the command line: practice, straight, eight, nine, rotation,
-// six, ten (also 8-ball, 9-ball, 6-ball, 10-ball or the number 0-6); -1 if none.
-int GameFromName(const std::string& name);
 
 // The opening rack of the game on the current table (drawn from the handset
 // generator seeded with `seed`), the cue ball moved across the head spot by cueX.

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "simulation/sim_hooks.h"
+#include "tools/simcli/cli.h"
 #include "tools/simcli/ai_commands.h"
 #include "tools/simcli/json.h"
 #include "tools/simcli/rules_commands.h"
@@ -63,10 +64,6 @@ constexpr const char* kUsage =
     "  not end within M shots (400). Straight Pool games go to P points (10).\n"
     "  --turns 1 adds a line per turn (shot, search counters, verdict).\n";
 
-[[noreturn]] void Fail(const std::string& what) {
-  std::fprintf(stderr, "simcli: %s\n", what.c_str());
-  std::exit(2);
-}
 
 double Radii(std::int32_t v) { return v / 65536.0; }
 std::int32_t FromRadii(double v, const char* what) {
@@ -137,25 +134,9 @@ struct Args {
 };
 
 Args ParseArgs(int argc, char** argv, int from, std::initializer_list<const char*> allowed) {
-  Args a;
-  for (int i = from; i < argc; ++i) {
-    std::string k = argv[i];
-    bool ok = false;
-    for (const char* al : allowed) ok = ok || k == al;
-    if (!ok) Fail("unknown option '" + k + "'");
-    if (i + 1 >= argc) Fail("missing value for " + k);
-    a.values[k] = argv[++i];
-  }
-  return a;
+  return Args{ParseOptions(argc, argv, from, allowed)};
 }
 
-long long Integer(const std::string& s, const char* what, long long lo, long long hi) {
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (s.empty() || *end != '\0' || errno != 0 || v < lo || v > hi) Fail(std::string("bad ") + what + " '" + s + "'");
-  return v;
-}
 
 int GameNumber(const std::string& s) {
   const int game = GameFromName(s);
