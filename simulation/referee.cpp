@@ -93,6 +93,20 @@ int JudgeMissedOrWrongBall() {
   return 1;
 }
 
+// The shooter's third foul in a row loses the game: the other side wins it,
+// and the match when that reaches the race; otherwise a new rack.
+void LoseOnThirdFoul(int s) {
+  match.verdict = VerdictGameEnded;
+  match.reason = static_cast<std::uint8_t>(s + 3);
+  AddGame(Other(s));
+  PassTurn();
+  if (match.gamesWon[Other(s)] >= match.raceLength) {
+    match.flags = ShotMatchOver;
+  } else {
+    RackBalls(gameType);
+  }
+}
+
 }  // namespace
 
 int RampedSkillLevel(int level) {
@@ -358,6 +372,7 @@ void JudgeEightBall() {
   if (!(down & ShooterGroupMask())) PassTurn();
 }
 
+
 void JudgeLowestBallGame() {
   if (IsBreakShot()) {
     match.fouls[0] = match.fouls[1] = 0;
@@ -399,15 +414,7 @@ void JudgeLowestBallGame() {
     PassTurn();
     return;
   }
-  match.verdict = VerdictGameEnded;
-  match.reason = static_cast<std::uint8_t>(s + 3);
-  AddGame(Other(s));
-  PassTurn();
-  if (match.gamesWon[Other(s)] >= match.raceLength) {
-    match.flags = ShotMatchOver;
-  } else {
-    RackBalls(gameType);
-  }
+  LoseOnThirdFoul(s);
 }
 
 void JudgeRotation() {
@@ -454,15 +461,7 @@ void JudgeRotation() {
     PassTurn();
     return;
   }
-  match.verdict = VerdictGameEnded;
-  match.reason = static_cast<std::uint8_t>(s + 3);
-  AddGame(Other(s));
-  PassTurn();
-  if (match.gamesWon[Other(s)] >= match.raceLength) {
-    match.flags = ShotMatchOver;
-  } else {
-    RackBalls(GameRotation);
-  }
+  LoseOnThirdFoul(s);
 }
 
 void JudgeShot() {
