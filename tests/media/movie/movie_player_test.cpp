@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kW = 64, kH = 48, kFrames = 10;
-constexpr DWORD kStart = 5000000;
+DWORD kStart = 5000000;  // the tick count when a movie starts
 
 std::string TempPath(const std::string& name) {
   const char* dir = std::getenv("TMPDIR");
@@ -182,18 +182,26 @@ class MoviePlayerTest : public ::testing::Test {
 // read after the last frame ends the movie with -1 and the screen is black.
 TEST_F(MoviePlayerTest, PlaysEveryFrameThenEnds) {
   ASSERT_EQ(Video().stream.frames.size(), static_cast<size_t>(kFrames));
-  auto player = OpenMovie({});
-  EXPECT_EQ(player->width, kW);
-  EXPECT_EQ(player->frameCount, kFrames);
-  EXPECT_EQ(player->soundtrack, nullptr);
-  EXPECT_EQ(player->Play(0, 0), -1);
-  ASSERT_EQ(s.passes, kFrames - 1);
-  for (int p = 0; p < s.passes; ++p) EXPECT_EQ(s.shown[p], Video().Expected(p)) << "pass " << p + 1;
-  EXPECT_EQ(player->demuxer->CurrentFrame(), kFrames);
-  EXPECT_TRUE(PanelBlack());
-  // The last pass ran to the last frame's due time.
-  EXPECT_EQ(VirtualClockNow(), Due(kFrames - 1));
-  EXPECT_EQ(player->CloseFile(), 0);
+  // Also with the tick count wrapping round in the middle of the movie.
+  for (DWORD start : {5000000u, 0xFFFFFE00u}) {
+    SCOPED_TRACE(start);
+    kStart = start;
+    s = Script();
+    VirtualClockSet(kStart);
+    auto player = OpenMovie({});
+    EXPECT_EQ(player->width, kW);
+    EXPECT_EQ(player->frameCount, kFrames);
+    EXPECT_EQ(player->soundtrack, nullptr);
+    EXPECT_EQ(player->Play(0, 0), -1);
+    ASSERT_EQ(s.passes, kFrames - 1);
+    for (int p = 0; p < s.passes; ++p) EXPECT_EQ(s.shown[p], Video().Expected(p)) << "pass " << p + 1;
+    EXPECT_EQ(player->demuxer->CurrentFrame(), kFrames);
+    EXPECT_TRUE(PanelBlack());
+    // The last pass ran to the last frame's due time.
+    EXPECT_EQ(VirtualClockNow(), Due(kFrames - 1));
+    EXPECT_EQ(player->CloseFile(), 0);
+  }
+  kStart = 5000000;
 }
 
 TEST_F(MoviePlayerTest, KeyStopsTheMovieAfterThePass) {
