@@ -282,15 +282,18 @@ std::vector<FmoGroup> BuildTableGroups(i32 W, i32 L) {
   const i32 corner = 94208, side = 188416, jc = kCornerJaw, js = kSideJaw;
   for (int sz : {-1, 1})
     for (int sx : {-1, 1}) {
-      P3 t = M({W + corner, 0x20000, L + corner}, sx, sz);
+      // The lip's tip: halfway from the jaws' mid point to the pocket's centre.
+      P3 t = M({W + (corner - jc / 2) / 2, 0x20000, L + (corner - jc / 2) / 2}, sx, sz);
       g[1].Add(Felt({M({W - jc, yB, L}, sx, sz), M({W, yB, L - jc}, sx, sz), t}, kUp));
     }
-  for (int sx : {-1, 1}) g[1].Add(Felt({M({W, yB, -js}, sx, 1), M({W, yB, js}, sx, 1), M({W + side, 0x20000, 0}, sx, 1)}, kUp));
+  for (int sx : {-1, 1}) g[1].Add(Felt({M({W, yB, -js}, sx, 1), M({W, yB, js}, sx, 1), M({W + side / 2, 0x20000, 0}, sx, 1)}, kUp));
   // Group 2: the floor shadow under the table, then the bed as a 4 x 8 grid.
   const i32 sw = W + 0x40000, sl = L + 0x40000, floorY = 0x1DE666;  // 29.9
   g[2].Add(Flat({{-sw, floorY, -sl}, {sw, floorY, -sl}, {sw, floorY, sl}}, kUp, 0x10, 0x10, 0x10));
   g[2].Add(Flat({{-sw, floorY, -sl}, {sw, floorY, sl}, {-sw, floorY, sl}}, kUp, 0x10, 0x10, 0x10));
-  const i32 bx = W + b, bz = L + b;
+  // The bed reaches out under the rails, so that the cloth shows round the
+  // pocket holes where the rail tops leave the corners open.
+  const i32 bx = W + b + kRailWidth, bz = L + b + kRailWidth;
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 8; ++j) {
       i32 x0 = -bx + static_cast<i32>((static_cast<std::int64_t>(2 * bx) * i) / 4);
@@ -325,13 +328,16 @@ std::vector<FmoGroup> BuildTableGroups(i32 W, i32 L) {
     apron({sx * ox, 0, -oz}, {sx * ox, 0, 0}, {sx, 0, 0});
     apron({sx * ox, 0, 0}, {sx * ox, 0, oz}, {sx, 0, 0});
   }
-  // Groups 9-12: the legs (11 and 12 at the foot end).
+  // Groups 9-12: the legs (11 and 12 at the foot end), their outer two sides.
   struct Leg { int group, sx, sz; } legs[4] = {{9, -1, -1}, {10, 1, -1}, {11, -1, 1}, {12, 1, 1}};
   for (const Leg& leg : legs) {
     const i32 cx = leg.sx * (W + 0x20000), cz = leg.sz * (L + 0x20000), h = 0x10000;
     const P3 c4[4] = {{cx - h, 0, cz - h}, {cx + h, 0, cz - h}, {cx + h, 0, cz + h}, {cx - h, 0, cz + h}};
     const P3 out[4] = {{0, 0, -1}, {1, 0, 0}, {0, 0, 1}, {-1, 0, 0}};
+    // Only the two sides that face away from the table: the underside is
+    // drawn after the bed, so a side facing inwards would show through it.
     for (int k = 0; k < 4; ++k) {
+      if (out[k].x * leg.sx < 0 || out[k].z * leg.sz < 0) continue;
       P3 a0 = c4[k], a1 = c4[(k + 1) % 4];
       P3 t0{a0.x, kApronBottom, a0.z}, t1{a1.x, kApronBottom, a1.z}, b0{a0.x, kLegBottom, a0.z}, b1{a1.x, kLegBottom, a1.z};
       Piece p;
