@@ -200,6 +200,97 @@ HallPicture Alternate(int seed) {
   return p;
 }
 
+// 5 x 7 digits, one row a byte (bit 4 = left column).
+const std::uint8_t kDigits[10][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C}};
+
+// A shade-table number as the 8-bit shade-code format reads it back.
+std::uint32_t ShadeCode(int v) {
+  if (v <= 31) return 0xFF000000u | (static_cast<std::uint32_t>(v << 3) << 16) | static_cast<std::uint32_t>(v << 3);
+  const std::uint32_t b = static_cast<std::uint32_t>((v - 32) << 3);
+  return 0xFF000000u | ((b + 1) << 16) | b;
+}
+
+// The number decals: ball n's 32 x 32 cell at (32 (n mod 4), 32 (n div 4)).
+HallPicture Numbers() {
+  const int n = 128;
+  HallPicture p{"Numbers.tga", n, n, std::vector<std::uint32_t>(n * n)};
+  for (int ball = 0; ball < 16; ++ball) {
+    const int x0 = 32 * (ball % 4), y0 = 32 * (ball / 4);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const double dx = x - 15.5, dy = y - 15.5, r2 = dx * dx + dy * dy;
+        int v = ball >= 9 ? 31 : 63;
+        if (ball == 0) {
+          v = r2 <= 9.0 ? 12 : 63;
+        } else if (r2 <= 11.5 * 11.5) {
+          v = 31;
+          // The number: 5 x 7 digits doubled, two side by side for 10-15.
+          const int digits = ball >= 10 ? 2 : 1;
+          const int width = digits == 2 ? 22 : 10, left = 16 - width / 2, top = 9;
+          const int gx = x - left, gy = y - top;
+          if (gx >= 0 && gx < width && gy >= 0 && gy < 14) {
+            int d = digits == 2 ? (gx < 10 ? ball / 10 : ball % 10) : ball;
+            int cx = digits == 2 ? (gx < 10 ? gx : gx - 12) : gx;
+            if (cx >= 0 && cx < 10 && ((kDigits[d][gy / 2] >> (4 - cx / 2)) & 1)) v = 0;
+          }
+        }
+        p.argb[static_cast<std::size_t>((y0 + y) * n + x0 + x)] = ShadeCode(v);
+      }
+  }
+  return p;
+}
+
+std::uint32_t Value8(int v) { return 0xFF000000u | static_cast<std::uint32_t>(std::clamp(v, 0, 255)); }
+
+// Light map: intensity of a sphere lit from the upper left front, 0-223
+// diffuse, 224 and up the highlight.
+HallPicture LightMap(int number) {
+  HallPicture p{"BallLightMap" + std::to_string(number) + ".tga", 32, 32, std::vector<std::uint32_t>(32 * 32)};
+  double L[3] = {-0.45, -0.55, 0.70}, H[3];
+  double ll = std::sqrt(L[0] * L[0] + L[1] * L[1] + L[2] * L[2]);
+  for (double& c : L) c /= ll;
+  H[0] = L[0];
+  H[1] = L[1];
+  H[2] = L[2] + 1.0;
+  double hl = std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]);
+  for (double& c : H) c /= hl;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double nx = (x - 15.5) / 16.0, ny = (y - 15.5) / 16.0, r2 = nx * nx + ny * ny;
+      if (r2 > 0.98) {  // outside the disc: the rim's value
+        double s = std::sqrt(0.98 / r2);
+        nx *= s;
+        ny *= s;
+        r2 = 0.98;
+      }
+      double n[3] = {nx, ny, std::sqrt(1.0 - r2)};
+      double d = n[0] * L[0] + n[1] * L[1] + n[2] * L[2];
+      int v = 40 + static_cast<int>(183.0 * (d > 0 ? d : 0));
+      double h = n[0] * H[0] + n[1] * H[1] + n[2] * H[2], hp = 1.0;
+      for (int i = 0; i < 30; ++i) hp *= h > 0 ? h : 0;
+      if (hp > 0.35) v = 224 + static_cast<int>((hp - 0.35) / 0.65 * 12.0);
+      p.argb[static_cast<std::size_t>(y * 32 + x)] = Value8(std::min(v, 236));
+    }
+  return p;
+}
+
+// The shadow: 112 (darkens to 14/32) out to radius 9, up to 248 at 12.5, 255 beyond.
+HallPicture Shadow() {
+  HallPicture p{"BallShadow.tga", 32, 32, std::vector<std::uint32_t>(32 * 32)};
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      double r = std::sqrt((x - 15.5) * (x - 15.5) + (y - 15.5) * (y - 15.5));
+      int v = r <= 9.0 ? 112 : r <= 12.5 ? 112 + static_cast<int>((r - 9.0) / 3.5 * 136.0) : 255;
+      p.argb[static_cast<std::size_t>(y * 32 + x)] = Value8(v);
+    }
+  return p;
+}
+
 }  // namespace
 
 const char* HallName(int hall) { return hall >= 0 && hall < kHallCount ? kHalls[hall].name : nullptr; }
@@ -222,5 +313,8 @@ std::vector<HallPicture> HallPictures(int hall) {
   out.push_back(Ceiling(s, hall * 16 + 6));
   out.push_back(Cloth(hall * 16 + 7));
   out.push_back(Alternate(hall * 16 + 8));
+  out.push_back(Numbers());
+  for (int m = 0; m < 6; ++m) out.push_back(LightMap(m));
+  out.push_back(Shadow());
   return out;
 }

@@ -1,6 +1,6 @@
 // The pictures of each hall's archive that the table scene draws: the room's
-// walls, floor and ceiling, and the table's cloth/wood and pocket/underside
-// atlases. Pixels are 0xAARRGGBB, rows top-down; all sizes are powers of two.
+// walls, floor and ceiling, the table's cloth/wood and pocket/underside
+// atlases, and the balls' number decals (shade codes), light maps and shadow. Pixels are 0xAARRGGBB, rows top-down; all sizes are powers of two.
 #pragma once
 
 #include <cstdint>
