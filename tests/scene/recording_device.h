@@ -17,6 +17,13 @@ struct DrawCall {
 class RecordingDevice : public GapiDevice {
  public:
   std::vector<DrawCall> calls;
+  std::vector<Rect> fills;  // FillScreenRect rectangles (fractions)
+  std::vector<std::uint32_t> fillColours;
+  int FillScreenRect(const Rect* rect, std::uint32_t flags, std::uint32_t colour) override {
+    fills.push_back(*rect);
+    fillColours.push_back(colour | (flags << 24));
+    return GapiDevice::FillScreenRect(rect, flags, colour);
+  }
   int SetTexture(std::int32_t stage, Texture* texture) override {
     calls.push_back({"tex", texture, 0, 0, spanMode});
     return GapiDevice::SetTexture(stage, texture);

@@ -2,7 +2,7 @@
 // So far: the four bitmap fonts, as loose files both in the program folder
 // and in its "UI" folder (the game asks for them in both places), the
 // resource archive res.ark, in both folders too, holding the sound-effect
-// bank, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
+// bank and the overlay's ball icons, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
 // pictures, table pictures and table model.
 #include <cstdio>
 #include <cstring>
@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::int8_t>> bank;
     for (const SynthEffect& e : effects) bank.push_back(e.samples);
     resMembers.push_back({"GameEffects.snd", WriteSnd(bank)});
+    {
+      const HallPicture icons = BallIcons();
+      resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
+    }
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);

@@ -318,3 +318,26 @@ std::vector<HallPicture> HallPictures(int hall) {
   out.push_back(Shadow());
   return out;
 }
+
+HallPicture BallIcons() {
+  static const Rgb kColours[8] = {{255, 255, 255}, {255, 255, 0}, {0, 0, 255},   {255, 0, 0},
+                                  {189, 0, 189},   {255, 132, 0}, {0, 132, 132}, {173, 82, 82}};
+  const int n = 44;
+  HallPicture p{"Balls.tga", n, n, std::vector<std::uint32_t>(n * n, 0)};
+  for (int ball = 0; ball < 16; ++ball) {
+    const int x0 = 11 * (ball % 4), y0 = 11 * (ball / 4);
+    const Rgb colour = ball == 8 ? Rgb{23, 23, 23} : kColours[ball % 8 == 0 && ball != 0 ? 0 : ball % 8];
+    for (int y = 0; y < 11; ++y)
+      for (int x = 0; x < 11; ++x) {
+        const int dx = x - 5, dy = y - 5, r2 = dx * dx + dy * dy;
+        if (r2 > 30) continue;
+        Rgb c = colour;
+        if (ball >= 9) c = (y >= 3 && y <= 7) ? colour : Rgb{240, 240, 240};
+        if (r2 > 20) c = Scale(c, 60);
+        if (ball == 8 && r2 == 0) c = Rgb{255, 255, 255};
+        if (dx == -2 && dy == -2 && ball != 8) c = Rgb{255, 255, 255};
+        p.argb[static_cast<std::size_t>((y0 + y) * n + x0 + x)] = Pack(c);
+      }
+  }
+  return p;
+}

@@ -21,3 +21,6 @@ const char* HallName(int hall);
 void HallTableSize(int hall, std::int32_t* halfWidth, std::int32_t* halfLength);
 
 std::vector<HallPicture> HallPictures(int hall);
+// The overlay's ball icons for res.ark: 16 icons of 11 x 11 in a 4 x 4 grid,
+// ball n at (11 (n mod 4), 11 (n div 4)), keyed (alpha 0) round each disc.
+HallPicture BallIcons();
