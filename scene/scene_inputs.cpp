@@ -2,8 +2,8 @@
 #include "scene/scene_inputs.h"
 
 std::uint8_t appActive = 1;
-std::int32_t screenWidth = 220;
-std::int32_t screenHeight = 176;
+std::int32_t screenWidth = 176;
+std::int32_t screenHeight = 220;
 Font* smallFont6 = nullptr;
 Font* smallFont7 = nullptr;
 std::uint8_t roomGraphicsOn = 1;

@@ -11,7 +11,7 @@ struct RoomModel;
 struct TableModel;
 
 extern std::uint8_t appActive;          // the application has the screen
-extern std::int32_t screenWidth;        // the display's size in logical pixels
+extern std::int32_t screenWidth;        // the display's size in frame pixels (176 x 220)
 extern std::int32_t screenHeight;
 extern Font* smallFont6;
 extern Font* smallFont7;

@@ -1,6 +1,6 @@
-// scene_demo: draws a hall's table scene (room and table, no balls yet) from
-// the generated content through the game's own models and the graphics
-// device, and writes the panel as a PNG or shows it in the desktop window.
+// scene_demo: draws a hall's table scene (room, table, a racked set of balls
+// and the overlay) from the generated content through the game's own frame
+// composer, and writes the panel as a PNG or shows it in the desktop window.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,7 +15,16 @@
 #include "platform/headless/frame_capture.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/strings.h"
+#include "engine/graphics/sprite_sheet.h"
+#include "scene/ball_sprite.h"
 #include "scene/camera.h"
+#include "scene/frame_composer.h"
+#include "scene/hud.h"
+#include "scene/scene_inputs.h"
+#include "simulation/ball_table.h"
+#include "simulation/match_setup.h"
+#include "simulation/match_state.h"
+#include "simulation/racks.h"
 #include "scene/room_model.h"
 #include "scene/table_model.h"
 #include "simulation/table_geometry.h"
@@ -27,10 +36,10 @@ const char* const kHalls[6] = {"Garage", "HawgPen", "PitStop", "DeepPockets", "H
 void Usage(std::FILE* to) {
   std::fprintf(to,
                "usage: scene_demo [--out FILE.png] [--view FILE.png] [--hall N] [--window] [--frames N]\n"
-               "                  [--content DIR] [--no-room] [--json]\n"
-               "  Draws a hall's room and table from the generated content, seen from the\n"
-               "  head end as the fixed play view shows it, and writes the panel (176 x 220,\n"
-               "  portrait) as a PNG after the last frame.\n"
+               "                  [--content DIR] [--no-room] [--no-balls] [--json]\n"
+               "  Draws a hall's room, table and a racked set of balls from the generated\n"
+               "  content, seen from the head end as the fixed play view shows it, and writes\n"
+               "  the panel (176 x 220, portrait) as a PNG after the last frame.\n"
                "  --hall N      hall 0-5 (Garage, HawgPen, PitStop, DeepPockets, HardTimes,\n"
                "                BeachHouse; default 0); halls 3-5 have the large table\n"
                "  --window      show the scene in the desktop window, turning slowly round the\n"
@@ -38,6 +47,7 @@ void Usage(std::FILE* to) {
                "  --view FILE   also write the logical screen upright, three times enlarged\n"
                "  --content DIR the generated content folder (default: the build's)\n"
                "  --no-room     leave the room out (a black background)\n"
+               "  --no-balls    an empty table (no balls, no overlay)\n"
                "  --json        print a summary as JSON\n");
 }
 
@@ -55,7 +65,7 @@ int main(int argc, char** argv) {
   std::string out, view, content = FELTMOOR_CONTENT_DIR;
   if (const char* env = std::getenv("FELTMOOR_DATA"); env && *env) content = env;
   long hall = 0, frames = 1;
-  bool framesGiven = false, window = false, json = false, roomShown = true;
+  bool framesGiven = false, window = false, json = false, roomShown = true, ballsShown = true;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
@@ -80,6 +90,8 @@ int main(int argc, char** argv) {
       framesGiven = true;
     } else if (a == "--window") {
       window = true;
+    } else if (a == "--no-balls") {
+      ballsShown = false;
     } else if (a == "--no-room") {
       roomShown = false;
     } else if (a == "--json") {
@@ -110,6 +122,9 @@ int main(int argc, char** argv) {
   const bool large = hall >= 3;
   tableHalfWidth = large ? 1259520 : 16 << 16;
   tableHalfLength = large ? 2519040 : 32 << 16;
+  InstallSceneHooks();
+  ballDevice = device.get();
+  SetUpTableGeometry();
   WCHAR hallName[32], folder[64], archive[64];
   WidenString(hallName, kHalls[hall]);
   WideCopy(folder, u"Rooms\\");
@@ -127,6 +142,49 @@ int main(int argc, char** argv) {
     return 1;
   }
   table->BuildRailMarkers();
+  roomModel = room.get();
+  tableModel = table.get();
+  roomGraphicsOn = roomShown ? 1 : 0;
+
+  // The balls: the 8-Ball rack on the foot spot, the cue ball on the head spot.
+  ballNumbersTexture = device->GetImage(u"Numbers.tga", folder, archive, 9, 0);
+  ballShadowTexture = device->GetImage(u"BallShadow.tga", folder, archive, 8, 1);
+  for (int m = 0; m < 6; ++m) {
+    WCHAR name[32];
+    WidenString(name, ("BallLightMap" + std::to_string(m) + ".tga").c_str());
+    ballLightMaps[m] = device->GetImage(name, folder, archive, 8, 1);
+  }
+  static const int kColours[9][3] = {{255, 255, 255}, {255, 255, 0}, {0, 0, 255},   {255, 0, 0},   {189, 0, 189},
+                                     {255, 132, 0},   {0, 132, 132}, {173, 82, 82}, {23, 23, 23}};
+  for (int n = 0; n < 16; ++n) {
+    ballSprites[n] = BallSprite::Create();
+    const int* c = kColours[n == 8 ? 8 : n == 0 ? 0 : (n - 1) % 8 + 1];
+    ballSprites[n]->Init(n, c[0], c[1], c[2]);
+    ballSprites[n]->surfaceWidth = device->width;
+    ballSprites[n]->surfaceHeight = device->height;
+  }
+  BuildRackLayouts();
+  for (int n = 0; n < 16; ++n) {
+    TableBall& b = tableBalls[n];
+    b = TableBall{};
+    b.orientation = kIdentityQuat;
+    const Vec2 spot = rackLayouts[1].spot[n];
+    b.state = ballsShown && spot.x != kAbsentBallX ? 1 : 16;
+    b.position = Vec3{spot.x, 0, spot.y};
+  }
+  tableBalls[0].state = ballsShown ? 1 : 16;
+  tableBalls[0].position = Vec3{0, 0, -(tableHalfLength / 4) * 3};
+
+  // The overlay: practice play, aiming.
+  smallFont6 = device->GetFont(u"Small Fonts6", u"", u"res.ark");
+  smallFont7 = device->GetFont(u"Small Fonts7", u"", u"res.ark");
+  hudDevice = device.get();
+  LoadHudBallIcons();
+  playMode = PlayPractice;
+  matchSetup.playerRow = 160;
+  gameType = GamePractice;
+  controlMode = 2;
+  shotRunning = ballsShown ? 0 : 1;  // no overlay over an empty table
 
   // The fixed view from above the head end.
   Camera camera;
@@ -137,6 +195,7 @@ int main(int argc, char** argv) {
   camera.pitch = -16192;
   camera.SetDistance(255904);  // 3.90478515625
   camera.AttachDevice(device.get());
+  playCamera = &camera;
 
   long drawn = 0;
   for (long f = 0; window ? (!framesGiven || f < frames) : f < frames; ++f) {
@@ -145,16 +204,8 @@ int main(int argc, char** argv) {
       camera.Rotate(turn);
     }
     camera.Apply();
-    device->ScratchReset();
     device->BeginDraw();
-    device->Clear();
-    device->SetMatrix(0, &device->identityMatrix);
-    if (roomShown) room->Draw(1);
-    else if (!device->combinedValid) device->UpdateTransform();
-    table->Draw(1);
-    table->DrawPocketLayer();
-    table->DrawUnderside();
-    for (int k : {3, 2, 4, 1, 5, 0}) table->DrawRailSection(k);
+    RenderFrame();
     device->Present();
     device->EndDraw();
     ++drawn;
@@ -186,6 +237,16 @@ int main(int argc, char** argv) {
     std::printf("{\"hall\": \"%s\", \"frames\": %ld, \"weldedVertices\": %d, \"panelHash\": \"%08x\"}\n",
                 kHalls[hall], drawn, table->weldedCount, hash);
   }
+  playCamera = nullptr;
+  roomModel = nullptr;
+  tableModel = nullptr;
+  FreeHudBallIcons();
+  hudDevice = nullptr;
+  for (BallSprite*& sprite : ballSprites) {
+    sprite->Destroy();
+    sprite = nullptr;
+  }
+  ballDevice = nullptr;
   table.reset();
   room.reset();
   device.reset();
