@@ -7,7 +7,6 @@ std::int32_t screenHeight = 220;
 Font* smallFont6 = nullptr;
 Font* smallFont7 = nullptr;
 std::uint8_t roomGraphicsOn = 1;
-std::int32_t controlMode = 2;
 std::uint8_t trackingLinesShown = 0;
 std::uint8_t shotRunning = 0;
 std::int32_t viewSide = 0;

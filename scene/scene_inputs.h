@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "simulation/play_settings.h"  // controlMode
+
 class Font;
 struct MeshModel;
 struct RoomModel;
@@ -16,7 +18,6 @@ extern std::int32_t screenHeight;
 extern Font* smallFont6;
 extern Font* smallFont7;
 extern std::uint8_t roomGraphicsOn;     // preference: draw the room
-extern std::int32_t controlMode;        // the play controller's input state (13: the computer's turn)
 extern std::uint8_t trackingLinesShown; // the play controller shows tracking lines
 extern std::uint8_t shotRunning;        // a shot is being played out
 extern std::int32_t viewSide;           // 0 or 3: the rail section nearest the fixed view

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -328,15 +329,40 @@ TEST_F(SceneFixture, PainterOrderFromBeyondTheHeadEnd) {
 }
 
 TEST_F(SceneFixture, OrientCueBallTurnsTheFrontDecalToTheTip) {
-  // A centre hit straight on leaves the cue ball unturned or half turned
-  // about the vertical (its front, model -z, faces along the aim).
-  match.aimDirection = Vec3{0, 0, -0x40000000};
-  OrientCueBall();
-  const Quat q = tableBalls[0].orientation;
-  EXPECT_EQ(tableBalls[0].redraw, 1);
-  const double n = std::sqrt(std::pow(q.w / 1073741824.0, 2) + std::pow(q.x / 1073741824.0, 2) +
-                             std::pow(q.h / 1073741824.0, 2) + std::pow(q.y / 1073741824.0, 2));
-  EXPECT_NEAR(n, 1.0, 1e-3);
+  // The ball's front (model -z) is turned onto the tip's contact point:
+  // the contact on the unit ball is the tip's offsets and depth d turned by
+  // the cue's elevation and the aim (a double-precision reference).
+  const double one = 65536.0, unit = 1073741824.0;
+  int cases = 0;
+  for (std::int32_t elevation : {0, 3000, 12000})
+    for (double side : {0.0, 0.4, -0.7})
+      for (double height : {0.0, 0.5, -0.3})
+        for (double aim : {0.0, 1.1, 2.9, -2.0}) {
+          match.cueElevation = elevation;
+          match.tipSide = static_cast<std::int32_t>(side * one);
+          match.tipHeight = static_cast<std::int32_t>(height * one);
+          match.aimDirection = Vec3{static_cast<std::int32_t>(std::sin(aim) * unit), 0,
+                                    static_cast<std::int32_t>(-std::cos(aim) * unit)};
+          OrientCueBall();
+          Matrix4 m;
+          BallOrientationToMatrix(tableBalls[0], &m);
+          const double front[3] = {-m.m[2][0] / one, -m.m[2][1] / one, -m.m[2][2] / one};
+          const double sE = std::sin(elevation * 2 * M_PI / 262144.0), cE = std::cos(elevation * 2 * M_PI / 262144.0);
+          const double ts = match.tipSide / one, th = match.tipHeight / one;
+          const double d = std::sqrt(1.0 - th * th - ts * ts);
+          const double e = th * sE + d * cE, qh = th * cE - d * sE;
+          const double ax = match.aimDirection.x / unit, ay = match.aimDirection.y / unit;
+          const double want[3] = {e * ax + ts * ay, qh, e * ay - ts * ax};
+          // A contact straight along the front needs almost no turn; the turn's
+          // sine then comes from the root of a small difference and is coarse.
+          const bool straight = std::abs(want[0]) + std::abs(want[1]) < 1e-6;
+          for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(front[i], want[i], straight ? 2e-2 : 2e-3)
+                << elevation << " " << side << " " << height << " " << aim << " " << i;
+          EXPECT_EQ(tableBalls[0].redraw, 1);
+          ++cases;
+        }
+  EXPECT_EQ(cases, 108);
 }
 
 }  // namespace
