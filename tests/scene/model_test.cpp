@@ -8,6 +8,7 @@
 #include "scene/mesh_model.h"
 #include "tests/scene/model_fixture.h"
 #include "tools/content/fmo_writer.h"
+#include "tools/content/stick_content.h"
 
 namespace {
 
@@ -165,6 +166,44 @@ TEST(MeshModel, DamagedFilesAreRefusedAndLeaveTheModel) {
   EXPECT_EQ(m.Load(u"None.fmo", kTestFolder, kTestArchive), 1);
   EXPECT_EQ(m.submeshCount, 0);
   EXPECT_EQ(m.Draw(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The generated cue stick: nine submeshes of 11, 8 x 7 and 11 quads, every
+// side turned away from the stick's axis and the end caps along it.
+TEST(MeshModel, GeneratedCueStick) {
+  ModelFolder folder;
+  folder.Put("Stick.fmo", WriteStickModel());
+  MeshModel m;
+  ASSERT_EQ(m.Load(u"Stick.fmo", kTestFolder, kTestArchive), 1);
+  ASSERT_EQ(m.submeshCount, 9);
+  for (int i = 0; i < 9; ++i) {
+    const Submesh& s = m.submeshes[i];
+    const bool flat = i == 0 || i == 8;
+    EXPECT_EQ(s.faceCount, flat ? 11 : 8) << i;
+    EXPECT_EQ(s.kind, flat ? kModeFlatQuads : kModeTexturedQuads) << i;
+    for (int f = 0; f < s.faceCount; ++f) {
+      const std::uint16_t* idx = flat ? static_cast<FlatQuadFace*>(s.faces)[f].index
+                                      : static_cast<TexturedQuadFace*>(s.faces)[f].index;
+      const Vertex &p0 = s.vertices[idx[0]], &p1 = s.vertices[idx[1]], &p2 = s.vertices[idx[2]];
+      double ux = p1.x - p0.x, uy = p1.y - p0.y, uz = p1.z - p0.z, vx = p2.x - p0.x, vy = p2.y - p0.y, vz = p2.z - p0.z;
+      double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+      double cx = 0, cy = 0, cz = 0;
+      for (int k = 0; k < 4; ++k) {
+        cx += s.vertices[idx[k]].x / 4.0;
+        cy += s.vertices[idx[k]].y / 4.0;
+        cz += s.vertices[idx[k]].z / 4.0;
+      }
+      const bool cap = flat && f >= 8;
+      const double out = cap ? n[2] * (i == 0 ? 1 : -1) : n[0] * cx + n[1] * cy;
+      EXPECT_GT(out, 0) << "submesh " << i << " face " << f;
+      (void)cz;
+    }
+  }
+  EXPECT_EQ(static_cast<FlatQuadFace*>(m.submeshes[0].faces)[0].colour[0], 0x39DF);
 }
 
 }  // namespace

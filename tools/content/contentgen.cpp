@@ -3,7 +3,7 @@
 // and in its "UI" folder (the game asks for them in both places), the
 // resource archive res.ark, in both folders too, holding the sound-effect
 // bank and the overlay's ball icons, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
-// pictures, table pictures and table model.
+// pictures, table pictures and table model, and the cue stick's model and pictures.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,6 +17,7 @@
 #include "tools/content/font_raster.h"
 #include "tools/content/hall_pictures.h"
 #include "tools/content/snd_writer.h"
+#include "tools/content/stick_content.h"
 #include "tools/content/table_content.h"
 #include "tools/content/tga_writer.h"
 
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
       std::int32_t w, l;
       HallTableSize(hall, &w, &l);
       members.push_back({"Table.fmo", WriteTableModel(w, l)});
+      for (const HallPicture& p : StickPictures())
+        members.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+      members.push_back({"Stick.fmo", WriteStickModel()});
       std::vector<BYTE> hallArchive;
       if (!BuildArchive(members, &hallArchive, &error)) throw std::runtime_error(std::string(HallName(hall)) + ": " + error);
       const std::string name = HallName(hall);

@@ -24,6 +24,20 @@ void PutText(std::vector<std::uint8_t>& b, const std::string& text, std::uint8_t
 
 }  // namespace
 
+std::vector<FmoPoint> FacingOrder(std::vector<FmoPoint> c, const FmoPoint& facing) {
+  if (c.size() < 3) throw std::runtime_error("a face needs three corners");
+  const double ux = c[1].x - c[0].x, uy = c[1].y - c[0].y, uz = c[1].z - c[0].z;
+  const double vx = c[2].x - c[0].x, vy = c[2].y - c[0].y, vz = c[2].z - c[0].z;
+  const double n[3] = {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
+  const double d = n[0] * facing.x + n[1] * facing.y + n[2] * facing.z;
+  if (d == 0) throw std::runtime_error("face seen edge-on");
+  if (d < 0) {
+    if (c.size() == 3) std::swap(c[1], c[2]);
+    else std::swap(c[1], c[3]);
+  }
+  return c;
+}
+
 std::vector<std::uint8_t> WriteFmo(const std::string& name, const std::string& texturePath,
                                    const std::vector<FmoGroup>& groups) {
   std::vector<std::uint8_t> b;

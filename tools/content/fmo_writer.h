@@ -31,5 +31,10 @@ struct FmoGroup {
   std::vector<FmoFace> faces;
 };
 
+// The corners of a convex face (3 or 4, in cyclic order) put in the order that
+// faces the given direction: (P1 - P0) x (P2 - P0) has a positive dot product
+// with it (y grows downwards). Throws when the face is seen edge-on.
+std::vector<FmoPoint> FacingOrder(std::vector<FmoPoint> corners, const FmoPoint& facing);
+
 std::vector<std::uint8_t> WriteFmo(const std::string& name, const std::string& texturePath,
                                    const std::vector<FmoGroup>& groups);

@@ -20,6 +20,7 @@
 #include "scene/camera.h"
 #include "scene/frame_composer.h"
 #include "scene/hud.h"
+#include "scene/mesh_model.h"
 #include "scene/scene_inputs.h"
 #include "simulation/ball_table.h"
 #include "simulation/match_setup.h"
@@ -175,6 +176,21 @@ int main(int argc, char** argv) {
   tableBalls[0].state = ballsShown ? 1 : 16;
   tableBalls[0].position = Vec3{0, 0, -(tableHalfLength / 4) * 3};
 
+  // The cue stick behind the cue ball, aimed up the table.
+  auto stick = std::make_unique<MeshModel>();
+  stick->SetDevice(device.get(), device->GetImage(u"Stick.tga", folder, archive, 7, 0));
+  stick->textures[1] = device->GetImage(u"StickShoot.tga", folder, archive, 7, 0);
+  stick->textures[2] = device->GetImage(u"StickTip.tga", folder, archive, 7, 0);
+  if (stick->Load(u"Stick.fmo", folder, archive)) {
+    stick->Scale(81918, 81918, 65535);
+    cueStickModel = stick.get();
+    cueStickShown = ballsShown ? 1 : 0;
+  }
+  match.aimAngle = 0;
+  match.aimDirection = Vec3{0, 0, -0x40000000};
+  match.cueDistance = 0x1C000;  // the tip 0.75 behind the ball
+  match.cueElevation = 1800;
+
   // The overlay: practice play, aiming.
   smallFont6 = device->GetFont(u"Small Fonts6", u"", u"res.ark");
   smallFont7 = device->GetFont(u"Small Fonts7", u"", u"res.ark");
@@ -238,6 +254,9 @@ int main(int argc, char** argv) {
                 kHalls[hall], drawn, table->weldedCount, hash);
   }
   playCamera = nullptr;
+  cueStickModel = nullptr;
+  cueStickShown = 0;
+  stick.reset();
   roomModel = nullptr;
   tableModel = nullptr;
   FreeHudBallIcons();
