@@ -291,6 +291,10 @@ std::int32_t Square16(std::int32_t v) {
 void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
   GapiDevice* d = ballDevice;
   if (!d || !d->backBuffer || !d->maskBuffer || !shadeTables || r <= 0) return;
+  // Discs beyond any screen (the composer culls balls wholly off the frame)
+  // are not drawn, so the set-up arithmetic below stays in range.
+  const std::int32_t kFar = 0x20000000;  // 8192 pixels
+  if (r > kFar / 2 || x > kFar || x < -kFar || y > kFar || y < -kFar) return;
   const std::int32_t W = surfaceWidth < d->width ? surfaceWidth : d->width;
   const std::int32_t H = surfaceHeight < d->height ? surfaceHeight : d->height;
   if (W <= 0 || H <= 0) return;
