@@ -224,7 +224,7 @@ TEST(TableModel, MarkersAndPocketQuads) {
     EXPECT_EQ(faces[p].u[1], 0x1F0000);
     EXPECT_EQ(faces[p].v[3], 0x1F0000);
   }
-  // The spec's own example: pocket 0 of the small table is at (-17.4375, -33.4375).
+  // Pocket 0 of the small table is at (-17.4375, -33.4375).
   EXPECT_EQ(pocketTargets[0].x, -(16 << 16) - 94208);
 }
 
