@@ -1,7 +1,9 @@
 // contentgen: writes the game's default content set into a folder.
 // So far: the four bitmap fonts, as loose files both in the program folder
-// and in its "UI" folder (the game asks for them in both places), and the
-// resource archive res.ark, in both folders too, holding the sound-effect bank.
+// and in its "UI" folder (the game asks for them in both places), the
+// resource archive res.ark, in both folders too, holding the sound-effect
+// bank and the overlay's ball icons, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
+// pictures, table pictures and table model, and the cue stick's model and pictures.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,14 +15,18 @@
 #include "tools/content/effect_synth.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/font_raster.h"
+#include "tools/content/hall_pictures.h"
 #include "tools/content/snd_writer.h"
+#include "tools/content/stick_content.h"
+#include "tools/content/table_content.h"
+#include "tools/content/tga_writer.h"
 
 namespace {
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: contentgen --out DIR [--json]\n"
-               "Generates the default content (fonts, res.ark) into DIR and DIR/UI.\n"
+               "Generates the default content (fonts, res.ark, the hall archives) into DIR.\n"
                "  --json   print each font's metrics and each sound effect's size as JSON\n");
 }
 
@@ -89,12 +95,37 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::int8_t>> bank;
     for (const SynthEffect& e : effects) bank.push_back(e.samples);
     resMembers.push_back({"GameEffects.snd", WriteSnd(bank)});
+    {
+      const HallPicture icons = BallIcons();
+      resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
+    }
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);
     WriteFile(std::filesystem::path(out) / "res.ark", archive);
     WriteFile(std::filesystem::path(out) / "UI" / "res.ark", archive);
+    // The halls.
+    std::vector<std::pair<std::string, std::size_t>> halls;
+    for (int hall = 0; hall < kHallCount; ++hall) {
+      std::vector<ArchiveMemberSource> members;
+      for (const HallPicture& p : HallPictures(hall))
+        members.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+      std::int32_t w, l;
+      HallTableSize(hall, &w, &l);
+      members.push_back({"Table.fmo", WriteTableModel(w, l)});
+      for (const HallPicture& p : StickPictures())
+        members.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+      members.push_back({"Stick.fmo", WriteStickModel()});
+      std::vector<BYTE> hallArchive;
+      if (!BuildArchive(members, &hallArchive, &error)) throw std::runtime_error(std::string(HallName(hall)) + ": " + error);
+      const std::string name = HallName(hall);
+      WriteFile(std::filesystem::path(out) / "Rooms" / name / (name + ".ark"), hallArchive);
+      halls.emplace_back(name, hallArchive.size());
+    }
     if (json) {
+      std::printf("], \"halls\": [");
+      for (std::size_t i = 0; i < halls.size(); ++i)
+        std::printf("%s{\"name\": \"%s\", \"bytes\": %zu}", i ? ", " : "", halls[i].first.c_str(), halls[i].second);
       std::printf("], \"effects\": [");
       for (std::size_t i = 0; i < effects.size(); ++i)
         std::printf("%s{\"index\": %zu, \"name\": \"%s\", \"samples\": %zu}", i ? ", " : "", i,

@@ -98,7 +98,8 @@ TEST(ContentGenerator, SameBytesOnEveryRun) {
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(b / rel)) << rel;
     ++files;
   }
-  EXPECT_EQ(files, 10);  // four fonts and res.ark, in each of the two folders
+  // Four fonts and res.ark in each of the two folders, and the six hall archives.
+  EXPECT_EQ(files, 16);
   EXPECT_FALSE(RunCommand(std::string(CONTENTGEN) + " --bogus"));
 }
 
