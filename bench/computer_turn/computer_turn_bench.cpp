@@ -31,23 +31,15 @@
 #include "simulation/sim_hooks.h"
 #include "simulation/simulate_to_rest.h"
 #include "simulation/table_geometry.h"
+#include "tools/support/headless_simulation.h"
 
 namespace {
 
 constexpr std::int32_t kOne = 0x10000;
 
 void SetUpGame(int game) {
-  SelectPlatformBackend(PlatformBackend::Headless);
-  VirtualClockSetReadStep(1);
-  StartGameClock();
-  ResetSimulationHooks();
+  StartHeadlessSimulation(false);
   soundsMuted = 1;
-  effectsLoaded = 0;
-  tableHalfWidth = kSmallTableHalfWidth;
-  tableHalfLength = kSmallTableHalfLength;
-  SetPhysicsConstants();
-  SetUpTableGeometry();
-  BuildRackLayouts();
   ComputePocketTargets();
   gameType = static_cast<std::int16_t>(game);
   playMode = PlayVsComputer;

@@ -20,21 +20,13 @@
 #include "simulation/shot_run.h"
 #include "simulation/sim_hooks.h"
 #include "simulation/table_geometry.h"
+#include "tools/support/headless_simulation.h"
 
 namespace {
 
 void SetUp(bool large) {
-  SelectPlatformBackend(PlatformBackend::Headless);
-  VirtualClockSetReadStep(1);
-  StartGameClock();
-  ResetSimulationHooks();
-  effectsLoaded = 0;
+  StartHeadlessSimulation(large);
   soundsMuted = 1;
-  tableHalfWidth = large ? kLargeTableHalfWidth : kSmallTableHalfWidth;
-  tableHalfLength = large ? kLargeTableHalfLength : kSmallTableHalfLength;
-  SetPhysicsConstants();
-  SetUpTableGeometry();
-  BuildRackLayouts();
   playMode = PlayTwoPlayers;
 }
 

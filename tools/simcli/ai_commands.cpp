@@ -35,6 +35,7 @@
 #include "tools/simcli/cli.h"
 #include "tools/simcli/json.h"
 #include "tools/simcli/rules_commands.h"
+#include "tools/support/headless_simulation.h"
 
 namespace simcli {
 
@@ -49,17 +50,8 @@ double Radii(std::int64_t v) { return static_cast<double>(v) / 65536.0; }
 
 
 void SetUpMatch(int game, bool large, std::uint32_t seed, int points) {
-  SelectPlatformBackend(PlatformBackend::Headless);
-  VirtualClockSetReadStep(1);
-  StartGameClock();
-  ResetSimulationHooks();
+  StartHeadlessSimulation(large);
   soundsMuted = 1;
-  effectsLoaded = 0;
-  tableHalfWidth = large ? kLargeTableHalfWidth : kSmallTableHalfWidth;
-  tableHalfLength = large ? kLargeTableHalfLength : kSmallTableHalfLength;
-  SetPhysicsConstants();
-  SetUpTableGeometry();
-  BuildRackLayouts();
   ComputePocketTargets();
   crt::srand(seed);
   gameType = static_cast<std::int16_t>(game);

@@ -27,6 +27,7 @@
 #include "simulation/sim_hooks.h"
 #include "simulation/table_geometry.h"
 #include "tools/simcli/cli.h"
+#include "tools/support/headless_simulation.h"
 
 namespace simcli {
 
@@ -340,17 +341,8 @@ int RunSelfplay(int argc, char** argv) {
     }
   }
 
-  SelectPlatformBackend(PlatformBackend::Headless);
-  VirtualClockSetReadStep(1);
-  StartGameClock();
-  ResetSimulationHooks();
+  StartHeadlessSimulation(large);
   soundsMuted = 1;
-  effectsLoaded = 0;
-  tableHalfWidth = large ? kLargeTableHalfWidth : kSmallTableHalfWidth;
-  tableHalfLength = large ? kLargeTableHalfLength : kSmallTableHalfLength;
-  SetPhysicsConstants();
-  SetUpTableGeometry();
-  BuildRackLayouts();
   crt::srand(static_cast<unsigned>(seed));
   std::mt19937_64 rng(seed);
 

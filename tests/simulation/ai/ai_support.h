@@ -26,6 +26,7 @@
 #include "simulation/sim_hooks.h"
 #include "simulation/simulate_to_rest.h"
 #include "simulation/table_geometry.h"
+#include "tools/support/headless_simulation.h"
 
 namespace ai_test {
 
@@ -39,19 +40,10 @@ struct Ball {
 };
 
 inline void SetUpGame(int game, bool large = false) {
-  SelectPlatformBackend(PlatformBackend::Headless);
-  VirtualClockSetReadStep(1);
-  StartGameClock();
-  ResetSimulationHooks();
+  StartHeadlessSimulation(large);
   soundsMuted = 1;
-  effectsLoaded = 0;
   lookAheadActive = 0;
   computerThinking = 0;
-  tableHalfWidth = large ? kLargeTableHalfWidth : kSmallTableHalfWidth;
-  tableHalfLength = large ? kLargeTableHalfLength : kSmallTableHalfLength;
-  SetPhysicsConstants();
-  SetUpTableGeometry();
-  BuildRackLayouts();
   ComputePocketTargets();
   gameType = static_cast<std::int16_t>(game);
   playMode = PlayVsComputer;

@@ -28,6 +28,7 @@
 #include "simulation/simulate_to_rest.h"
 #include "simulation/snapshot_ring.h"
 #include "simulation/table_geometry.h"
+#include "tools/support/headless_simulation.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ struct FinalTable {
   std::int8_t pockets[16];
   std::uint32_t lastEventTime;
 };
-
-void UseTable(bool large) {
-  tableHalfWidth = large ? kLargeTableHalfWidth : kSmallTableHalfWidth;
-  tableHalfLength = large ? kLargeTableHalfLength : kSmallTableHalfLength;
-  SetPhysicsConstants();
-  SetUpTableGeometry();
-  BuildRackLayouts();
-}
 
 // The cue ball is sent along (dx, dy) (2.30): the cue's aim points the other way.
 void SetStroke(Vec2 d, std::int32_t speed, std::int32_t side = 0, std::int32_t height = 0) {
@@ -83,15 +76,10 @@ void Capture(FinalTable* f, bool fromSnapshot) {
 class ShotRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    SelectPlatformBackend(PlatformBackend::Headless);
-    VirtualClockSetReadStep(1);
-    StartGameClock();
-    ResetSimulationHooks();
-    effectsLoaded = 0;
+    StartHeadlessSimulation(false);
     matchFirstRack = 0;
     soundsMuted = 0;
     playMode = PlayTwoPlayers;
-    UseTable(false);
   }
 
   void PrepareShot() {
@@ -241,7 +229,7 @@ std::vector<Scenario> Scenarios() {
 TEST_F(ShotRun, RealTimeSkippedAndRawEndAlike) {
   for (const Scenario& s : Scenarios()) {
     SCOPED_TRACE(s.name);
-    UseTable(s.large);
+    UseTableSize(s.large);
     match = {};
     s.setUp();
     SaveTableState();
