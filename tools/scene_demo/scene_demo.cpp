@@ -29,6 +29,7 @@
 #include "scene/room_model.h"
 #include "scene/table_model.h"
 #include "simulation/table_geometry.h"
+#include "tools/support/panel_output.h"
 
 namespace {
 
@@ -230,26 +231,9 @@ int main(int argc, char** argv) {
       Sleep(33);
     }
   }
-  std::vector<WORD> panel(kPanelWidth * kPanelHeight);
-  PanelCopyImage(panel.data());
-  if (!out.empty() && !WriteRgb565Png(out.c_str(), panel.data(), kPanelWidth, kPanelHeight, kPanelWidth)) {
-    std::fprintf(stderr, "scene_demo: cannot write '%s'\n", out.c_str());
-    return 1;
-  }
-  if (!view.empty()) {
-    const int scale = 3, vw = kPanelHeight * scale, vh = kPanelWidth * scale;
-    std::vector<WORD> upright(static_cast<std::size_t>(vw) * vh);
-    for (int y = 0; y < vh; ++y)
-      for (int x = 0; x < vw; ++x)
-        upright[static_cast<std::size_t>(y) * vw + x] = panel[(kPanelHeight - 1 - x / scale) * kPanelWidth + y / scale];
-    if (!WriteRgb565Png(view.c_str(), upright.data(), vw, vh, vw)) {
-      std::fprintf(stderr, "scene_demo: cannot write '%s'\n", view.c_str());
-      return 1;
-    }
-  }
+  std::uint32_t hash = 0;
+  if (!WritePanelImages("scene_demo", out, view, &hash)) return 1;
   if (json) {
-    std::uint32_t hash = 2166136261u;
-    for (WORD p : panel) hash = (hash ^ p) * 16777619u;
     std::printf("{\"hall\": \"%s\", \"frames\": %ld, \"weldedVertices\": %d, \"panelHash\": \"%08x\"}\n",
                 kHalls[hall], drawn, table->weldedCount, hash);
   }
