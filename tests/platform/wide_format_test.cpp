@@ -32,16 +32,16 @@ TEST(WideFormat, IntegersMatchTheNarrowFormatter) {
     for (const char* width : widths) {
       for (const char* precision : precisions) {
         for (char conversion : conversions) {
-          std::string spec = std::string("[%") + flags + width + precision + conversion + "]";
-          std::u16string wideSpec = Wide(spec);
+          std::string format = std::string("[%") + flags + width + precision + conversion + "]";
+          std::u16string wideFormat = Wide(format);
           for (int v : values) {
             char expected[128];
             if (conversion == 'd') {
-              std::snprintf(expected, sizeof expected, spec.c_str(), v);
+              std::snprintf(expected, sizeof expected, format.c_str(), v);
             } else {
-              std::snprintf(expected, sizeof expected, spec.c_str(), static_cast<unsigned>(v));
+              std::snprintf(expected, sizeof expected, format.c_str(), static_cast<unsigned>(v));
             }
-            ASSERT_EQ(Format(wideSpec.c_str(), v), Wide(expected)) << spec << " with " << v;
+            ASSERT_EQ(Format(wideFormat.c_str(), v), Wide(expected)) << format << " with " << v;
           }
         }
       }
