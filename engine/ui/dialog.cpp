@@ -10,6 +10,15 @@ int Dialog::Close() {
   return 1;
 }
 
+int Dialog::RemoveChild(Window* child) {
+  bool found = false;
+  for (DWORD i = 0; i < childCount && !found; ++i) found = children[i] == child;
+  if (!found) return 0;
+  if (homeControl && child->Contains(homeControl)) homeControl = nullptr;
+  if (backControl && child->Contains(backControl)) backControl = nullptr;
+  return Window::RemoveChild(child);
+}
+
 void Dialog::EndDialog(std::int32_t code) {
   result = code;
   Close();

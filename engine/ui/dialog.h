@@ -25,6 +25,8 @@ class Dialog : public Window {
 
   int HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   int Close() override;
+  // Also lets go of the exit controls inside the removed child.
+  int RemoveChild(Window* child) override;
   // The modal loop. Window::Create (top level) and the event source must be
   // set first. Returns the result.
   virtual int RunModal();
