@@ -11,6 +11,7 @@
 #include "scene/room_model.h"
 #include "scene/scene_inputs.h"
 #include "scene/table_model.h"
+#include "scene/tracking_lines.h"
 #include "simulation/ball_table.h"
 #include "simulation/match_state.h"
 #include "simulation/sim_hooks.h"
@@ -21,6 +22,7 @@ std::uint8_t cueStickShown = 0;
 VisibleBall* visibleBalls[16] = {};
 std::int32_t visibleCount = 0;
 VisibleBall visibleEntries[16] = {};
+TrackingLine trackingLines[16] = {};
 SectionPlane sectionPlanes[6] = {};
 SectionPlane* sectionOrder[6] = {&sectionPlanes[0], &sectionPlanes[1], &sectionPlanes[2],
                                  &sectionPlanes[3], &sectionPlanes[4], &sectionPlanes[5]};
@@ -348,6 +350,21 @@ void DrawSectionsAndBalls() {
   DrawStick();
 }
 
+namespace {
+
+// The predicted paths, in the balls' painter's order, in table coordinates.
+void DrawTrackingLines() {
+  GapiDevice* d = Device();
+  d->SetMatrix(0, &d->identityMatrix);
+  for (int i = 0; i < visibleCount; ++i) {
+    const TrackingLine& t = trackingLines[visibleBalls[i]->number & 15];
+    if (t.vertices == nullptr || t.line == nullptr) continue;
+    d->DrawIndexed(kModeLines, 0, t.vertices, t.segmentCount + 1, t.line, 1, 1);
+  }
+}
+
+}  // namespace
+
 void RenderFrame() {
   GapiDevice* d = Device();
   if (!appActive || !d) return;
@@ -412,7 +429,7 @@ void RenderFrame() {
     DrawStick();
   }
   if (cueStickModel) d->SetMatrix(0, &cueStickModel->matrix);
-  // Tracking lines belong to the tracking state, which supplies its own records.
+  if (trackingLinesShown && !aimStroking) DrawTrackingLines();
   previousFrameFull = F ? 1 : 0;
   fullRedrawPending = 0;
   if (F && !shotRunning) DrawHud();
