@@ -10,6 +10,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libtheora-dev libogg-dev libmp3lame-dev lame
   imagemagick libjpeg-turbo-progs mpg123 ffmpeg sox
+  valgrind
 )
 
 missing=()
