@@ -414,11 +414,14 @@ bool AudioEngine::IsRingHeader(const WAVEHDR* header) const {
 }
 
 void AudioEngine::UnregisterStream(AudioStream* stream) {
-  if (!device || !stream) return;
+  if (!stream) return;
+  // Without a device the stream is still taken as the source (its ring is
+  // kept for a device that may come): it must be let go all the same.
   if (stream == sources[0] && stream->registered) {
     Stop();
     sources[0] = nullptr;
     --sourceCount;
+    stream->registered = 0;
     return;
   }
   for (std::size_t i = 1; i < sources.size(); ++i) {
