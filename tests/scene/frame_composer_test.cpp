@@ -386,8 +386,9 @@ TEST_F(SceneFixture, TrackingLinesDrawOnePathPerVisibleBall) {
                                {at(-3.0, 10.0), at(-8.0, 20.0), at(-8.0, 20.0)},
                                {at(0, 0), at(1, 1), at(2, 2)}};
   const std::uint16_t indices[3] = {0, 1, 2};
-  const LineRecord lines[3] = {{3, indices, 0xFFFF, 0xFFFF, 0}, {2, indices, 0xFC20, 0xFC20, 0},
-                               {3, indices, 0xFFE0, 0xFFFF, kLineDashed}};
+  // Record counts are segments: one fewer than the points.
+  const LineRecord lines[3] = {{2, indices, 0xFFFF, 0xFFFF, 0}, {1, indices, 0xFC20, 0xFC20, 0},
+                               {2, indices, 0xFFE0, 0xFFFF, kLineDashed}};
   const int balls[3] = {0, 5, 9};
   auto lineDraws = [&] {
     int n = 0;
@@ -406,7 +407,7 @@ TEST_F(SceneFixture, TrackingLinesDrawOnePathPerVisibleBall) {
   };
   frame(false);
   const std::vector<std::uint16_t> without = frame(false);
-  for (int k = 0; k < 3; ++k) trackingLines[balls[k]] = TrackingLine{points[k], lines[k].count - 1, &lines[k]};
+  for (int k = 0; k < 3; ++k) trackingLines[balls[k]] = TrackingLine{points[k], lines[k].count, &lines[k]};
   const std::vector<std::uint16_t> with = frame(true);
   EXPECT_EQ(lineDraws(), 2);
   int changed = 0;
