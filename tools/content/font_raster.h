@@ -19,3 +19,6 @@ FontStrip RasteriseFont(const FontRecipe& recipe);
 
 // The four fonts the game opens.
 const FontRecipe* GameFontRecipes(int* count);
+
+// A large bold serif face for titles drawn into pictures (not a game font).
+FontRecipe TitleFontRecipe(int pixelSize);
