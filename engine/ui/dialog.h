@@ -35,6 +35,9 @@ class Dialog : public Window {
   // BeginDraw and Present / EndDraw. Returns 1.
   virtual int Draw(const Rect* area, int present);
 
+  // The screen's class name, for the run log.
+  virtual const char* ScreenName() const { return "Dialog"; }
+
   void Start();
   void EndDialog(std::int32_t code);
   void Cancel();
@@ -49,3 +52,11 @@ class Dialog : public Window {
  private:
   int OnKeyUp(UINT key, LPARAM lParam);
 };
+
+// Told when a modal run has started (the initialise message handled and the
+// first focus given) and when it ends, for the run log; null when nobody listens.
+struct DialogWatch {
+  void (*started)(Dialog* dialog);
+  void (*ended)(Dialog* dialog, int result);
+};
+extern DialogWatch dialogWatch;

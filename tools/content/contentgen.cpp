@@ -2,7 +2,7 @@
 // So far: the four bitmap fonts, as loose files both in the program folder
 // and in its "UI" folder (the game asks for them in both places), the
 // resource archive res.ark, in both folders too, holding the sound-effect
-// bank and the overlay's ball icons, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
+// bank, the overlay's ball icons and the front-end screens' pictures, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
 // pictures, table pictures and table model, and the cue stick's model and pictures.
 #include <cstdio>
 #include <cstring>
@@ -17,6 +17,7 @@
 #include "tools/content/font_raster.h"
 #include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
+#include "tools/content/screen_pictures.h"
 #include "tools/content/snd_writer.h"
 #include "tools/content/stick_content.h"
 #include "tools/content/table_content.h"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
     for (const HallPicture& p : CareerPictures())
+      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+    for (const HallPicture& p : ScreenPictures())
       resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
     std::string error;
