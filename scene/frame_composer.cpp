@@ -32,7 +32,7 @@ std::uint8_t closeUpSaved = 0;
 
 namespace {
 
-GapiDevice* Device() { return ballDevice; }
+GapiDevice* Device() { return SceneDevice(); }
 
 std::int32_t Round30(std::int64_t v) {
   Pair64 p{static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)),
@@ -389,12 +389,14 @@ void RenderFrame() {
   if (roomModel) d->SetMatrix(0, &roomModel->matrix);
   else d->SetMatrix(0, &d->identityMatrix);
   if (F || P) {
-    if (roomGraphicsOn && roomModel) {
-      roomModel->Draw(F ? 1 : 0);
-    } else {
+    // Only a room with every surface covers the frame; anything less would
+    // leave the last frame's pixels where a surface is missing.
+    const bool room = roomGraphicsOn && roomModel;
+    if ((!room || !roomModel->Complete()) && d->backBuffer) {
       std::memset(d->backBuffer, 0, static_cast<std::size_t>(d->width) * d->height * 2);
       if (!d->combinedValid) d->UpdateTransform();
     }
+    if (room) roomModel->Draw(F ? 1 : 0);
     if (tableModel) tableModel->Draw(F ? 1 : 0);
   } else {
     for (int i = 0; i < visibleCount; ++i)

@@ -202,6 +202,59 @@ TEST_F(SceneFixture, IncrementalFramesLeaveNoTrails) {
   EXPECT_EQ(differ, 0);
 }
 
+// The shell sets only the program's graphics device: the scene draws with it.
+// A device that is not the game-API device is never drawn with as one.
+TEST_F(SceneFixture, WithoutItsOwnDeviceTheSceneDrawsWithTheProgramDevice) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);
+  ballDevice = nullptr;
+  GraphicsDevice* const saved = graphicsDevice;
+  graphicsDevice = &device;
+  EXPECT_EQ(SceneDevice(), &device);
+  fullRedrawPending = 1;
+  const auto first = Frame();
+  const auto second = Frame();
+  EXPECT_GT(Count(first, "room"), 0);
+  EXPECT_EQ(Count(first, "hud"), 1);
+  EXPECT_EQ(visibleCount, 2);
+  EXPECT_EQ(Count(second, "ball"), 2);
+  EXPECT_EQ(Count(second, "shadow"), 2);
+
+  GraphicsDevice plain;
+  graphicsDevice = &plain;
+  EXPECT_EQ(SceneDevice(), nullptr);
+  EXPECT_EQ(AsGapiDevice(&plain), nullptr);
+  fullRedrawPending = 1;
+  EXPECT_TRUE(Frame().empty());
+  graphicsDevice = saved;
+  ballDevice = &device;
+}
+
+// A hall whose room pictures are missing: each full frame starts from black,
+// so no pixel of the frame before survives where the room would be.
+TEST_F(SceneFixture, ARoomWithoutPicturesStillClearsTheFrame) {
+  for (const WCHAR* name : {u"NoSuchHall", u"Garage"}) {
+    room = std::make_unique<RoomModel>();
+    room->Load(&device, 288, 288, 80, name);
+    roomModel = room.get();
+    const bool complete = name[0] == u'G';
+    EXPECT_EQ(room->Complete(), complete);
+    WORD* back = reinterpret_cast<WORD*>(device.backBuffer);
+    std::fill(back, back + 176 * 220, static_cast<WORD>(0xF81F));
+    fullRedrawPending = 1;
+    Frame();
+    int stale = 0, black = 0;
+    for (int i = 0; i < 176 * 220; ++i) {
+      stale += back[i] == 0xF81F;
+      black += back[i] == 0;
+    }
+    EXPECT_EQ(stale, 0) << complete;
+    if (!complete) {
+      EXPECT_GT(black, 176 * 220 / 20);
+    }
+  }
+}
+
 TEST_F(SceneFixture, CloseUpFramesTouchOnlyTheirRectangle) {
   Ball(0, 0.0, -20.0);
   fullRedrawPending = 1;
