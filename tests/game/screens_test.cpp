@@ -13,6 +13,7 @@
 #include "engine/ui/text_label.h"
 #include "game/careers.h"
 #include "game/roster.h"
+#include "game/screens/career_select_screen.h"
 #include "game/screens/controls_overview_screen.h"
 #include "game/screens/controls_screen.h"
 #include "game/screens/credits_screen.h"
@@ -135,10 +136,10 @@ TEST(MainMenu, FocusRingButtonsAndQuit) {
     EXPECT_EQ(h2.Run(menu, {enter, back, right, enter, back, right, enter, back, right, enter, back, right, enter,
                             back, right, enter}),
               1);
-    EXPECT_EQ(h2.started, (std::vector<DWORD>{kMainMenuScreenId, kCareerStandInId, kQuickPlayScreenId,
+    EXPECT_EQ(h2.started, (std::vector<DWORD>{kMainMenuScreenId, kCareerSelectScreenId, kQuickPlayScreenId,
                                               kSettingsScreenId, kCreditsScreenId, kHelpMainScreenId}));
     ASSERT_EQ(h2.ended.size(), 6u);
-    EXPECT_EQ(h2.ended[0].result, 2) << "the career stand-in closes with 2";
+    EXPECT_EQ(h2.ended[0].result, 2) << "Back leaves career select with 2";
     EXPECT_EQ(h2.ended[1].result, 2) << "Back leaves the quick-play set-up with 2";
     EXPECT_TRUE(h2.matches.empty()) << "nothing starts";
     EXPECT_EQ(h2.ended.back().id, kMainMenuScreenId);
