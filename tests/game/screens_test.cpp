@@ -602,3 +602,29 @@ TEST(QuickPlay, ChoosersLocationsLengthAndStart) {
     EXPECT_EQ(m.opponentRow, weakest);
   }
 }
+
+TEST(ScreenContent, PicturesAndFontsInBothArchives) {
+  struct Picture {
+    const char16_t* name;
+    int width, height;
+  };
+  const Picture pictures[] = {{u"MainMenu.tga", 220, 176}, {u"HardTimes.tga", 220, 176}, {u"Bill.tga", 192, 74},
+                              {u"Back.tga", 16, 16},       {u"Home.tga", 16, 16}};
+  for (const char16_t* folder : {u"", u"UI"}) {
+    Harness h;  // a fresh device: nothing cached from the other folder
+    for (const Picture& p : pictures) {
+      Texture* t = h.device->GetImage(p.name, folder, u"res.ark", 6, 0);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(ImageWidth(t), p.width);
+      EXPECT_EQ(ImageHeight(t), p.height);
+      h.device->ReleaseImage(t);
+    }
+    for (const char16_t* font : {u"cornerstone10", u"Cornerstone8", u"Small Fonts7", u"Small Fonts6"}) {
+      Font* f = h.device->GetFont(font, folder, u"res.ark");
+      ASSERT_NE(f, nullptr);
+      EXPECT_LE(f->Height(), font[0] == u'S' ? 9 : 13) << "labels and choosers are 10 pixels high";
+      f->Release();
+    }
+    EXPECT_TRUE(h.Events("missing").empty());
+  }
+}
