@@ -41,15 +41,14 @@ std::string RectText(const Rect& r) {
   return text;
 }
 
-// Builds the screen of an id over the harness and runs it to its end on a script.
-int RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys, Dialog** keep = nullptr) {
-  static std::unique_ptr<Dialog> held;
-  held.reset();
-  int result = 0;
+// Builds the screen of an id over the harness and runs it to its end on a
+// script; the screen is handed back (to be destroyed before the harness).
+std::unique_ptr<Dialog> RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys) {
+  std::unique_ptr<Dialog> held;
   auto run = [&](auto* screen) {
     held.reset(screen);
     screen->Build(h.device.get(), &h.source);
-    result = h.Run(*screen, std::move(keys));
+    h.Run(*screen, std::move(keys));
   };
   switch (id) {
     case kMainMenuScreenId: run(new MainMenuScreen); break;
@@ -58,7 +57,7 @@ int RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys, Dialog** keep 
       held.reset(box);
       box->Build(h.device.get(), &h.source);
       h.Feed(std::move(keys));
-      result = box->ShowMessage(u"Title", u"Text", kMessageYesNo);
+      box->ShowMessage(u"Title", u"Text", kMessageYesNo);
       break;
     }
     case kPictureMessageScreenId: run(new PictureMessageScreen); break;
@@ -73,8 +72,7 @@ int RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys, Dialog** keep 
     case kQuickPlayScreenId: run(new QuickPlayScreen); break;
     default: ADD_FAILURE() << "no screen " << id;
   }
-  if (keep) *keep = held.get();
-  return result;
+  return held;
 }
 
 }  // namespace
@@ -83,10 +81,10 @@ TEST(ScreenLayout, EveryRectangleFollowsTheFractionRule) {
   Harness h;
   for (const ExpectedLayout& want : ExpectedLayouts()) {
     SCOPED_TRACE("dialog " + std::to_string(want.id));
-    Dialog* d = nullptr;
     h.pressKeysWhenDone = false;  // each screen ends as soon as it has started
-    RunScreen(h, want.id, {}, &d);
+    const std::unique_ptr<Dialog> screen = RunScreen(h, want.id, {});
     h.pressKeysWhenDone = true;
+    Dialog* d = screen.get();
     ASSERT_NE(d, nullptr);
     std::vector<std::vector<int>> got{{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}};
     for (DWORD i = 0; i < d->childCount; ++i) {
