@@ -103,6 +103,7 @@ class AudioEngine {
   DWORD filledAhead;
   DWORD queuedCount;
   DWORD queuedBytes;
+  DWORD directBytes;  // effect bytes written straight to the device since its last reset
   DWORD fillSequence;
   DWORD bufferBytes;
   DWORD blocksPerBuffer;

@@ -218,6 +218,10 @@ class GraphicsDevice {
   std::int32_t viewport[4] = {0, 0, 0, 0};
   Matrix4 identityMatrix;
 
+  // Set by the game-API device: the scene, which draws through that device's
+  // own passes, can tell it from other devices.
+  BYTE gapiKind = 0;
+
   // Records held by the transformed-vertex array of the last transform (the
   // buffer's count, or the default buffer's capacity), so draws can check indices.
   std::int32_t transformedCapacity = 0;

@@ -28,7 +28,8 @@ class Dialog : public Window {
   // Also lets go of the exit controls inside the removed child.
   int RemoveChild(Window* child) override;
   // The modal loop. Window::Create (top level) and the event source must be
-  // set first. Returns the result.
+  // set first. Returns the result, or kDialogNoCode when the source's input
+  // ended before the dialog did.
   virtual int RunModal();
   // Paints rect; with the flag's low byte set, inside the device's
   // BeginDraw and Present / EndDraw. Returns 1.

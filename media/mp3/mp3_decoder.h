@@ -54,6 +54,10 @@ int32_t RingFill(const Mp3InputRing* ring);
 // Decodes one frame; `output` receives valuesPerFrame values (at most 2,304).
 int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state);
 
+// The length of an ID3v2 tag (header, body and footer) that starts at bytes
+// (n of them readable), or 0 when none starts there.
+int32_t Id3v2TagLength(const uint8_t* bytes, int32_t n);
+
 // Appends bytes after `last` (for whoever fills the ring); returns how many
 // fitted. An empty ring restarts just after `last`.
 int32_t AppendToMp3Ring(Mp3InputRing* ring, const uint8_t* bytes, int32_t n);

@@ -22,6 +22,7 @@
 #include "scene/room_model.h"
 #include "scene/scene_inputs.h"
 #include "scene/table_model.h"
+#include "scene/tracking_lines.h"
 #include "simulation/ball_table.h"
 #include "simulation/match_state.h"
 #include "simulation/sim_hooks.h"
@@ -201,6 +202,59 @@ TEST_F(SceneFixture, IncrementalFramesLeaveNoTrails) {
   EXPECT_EQ(differ, 0);
 }
 
+// The shell sets only the program's graphics device: the scene draws with it.
+// A device that is not the game-API device is never drawn with as one.
+TEST_F(SceneFixture, WithoutItsOwnDeviceTheSceneDrawsWithTheProgramDevice) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);
+  ballDevice = nullptr;
+  GraphicsDevice* const saved = graphicsDevice;
+  graphicsDevice = &device;
+  EXPECT_EQ(SceneDevice(), &device);
+  fullRedrawPending = 1;
+  const auto first = Frame();
+  const auto second = Frame();
+  EXPECT_GT(Count(first, "room"), 0);
+  EXPECT_EQ(Count(first, "hud"), 1);
+  EXPECT_EQ(visibleCount, 2);
+  EXPECT_EQ(Count(second, "ball"), 2);
+  EXPECT_EQ(Count(second, "shadow"), 2);
+
+  GraphicsDevice plain;
+  graphicsDevice = &plain;
+  EXPECT_EQ(SceneDevice(), nullptr);
+  EXPECT_EQ(AsGapiDevice(&plain), nullptr);
+  fullRedrawPending = 1;
+  EXPECT_TRUE(Frame().empty());
+  graphicsDevice = saved;
+  ballDevice = &device;
+}
+
+// A hall whose room pictures are missing: each full frame starts from black,
+// so no pixel of the frame before survives where the room would be.
+TEST_F(SceneFixture, ARoomWithoutPicturesStillClearsTheFrame) {
+  for (const WCHAR* name : {u"NoSuchHall", u"Garage"}) {
+    room = std::make_unique<RoomModel>();
+    room->Load(&device, 288, 288, 80, name);
+    roomModel = room.get();
+    const bool complete = name[0] == u'G';
+    EXPECT_EQ(room->Complete(), complete);
+    WORD* back = reinterpret_cast<WORD*>(device.backBuffer);
+    std::fill(back, back + 176 * 220, static_cast<WORD>(0xF81F));
+    fullRedrawPending = 1;
+    Frame();
+    int stale = 0, black = 0;
+    for (int i = 0; i < 176 * 220; ++i) {
+      stale += back[i] == 0xF81F;
+      black += back[i] == 0;
+    }
+    EXPECT_EQ(stale, 0) << complete;
+    if (!complete) {
+      EXPECT_GT(black, 176 * 220 / 20);
+    }
+  }
+}
+
 TEST_F(SceneFixture, CloseUpFramesTouchOnlyTheirRectangle) {
   Ball(0, 0.0, -20.0);
   fullRedrawPending = 1;
@@ -363,6 +417,67 @@ TEST_F(SceneFixture, OrientCueBallTurnsTheFrontDecalToTheTip) {
           ++cases;
         }
   EXPECT_EQ(cases, 108);
+}
+
+}  // namespace
+
+namespace {
+
+// Tracking lines: one line draw per visible ball that has a path, none while
+// the cue is being stroked or the lines are off, and nothing but line pixels
+// added to the frame.
+TEST_F(SceneFixture, TrackingLinesDrawOnePathPerVisibleBall) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);  // ball 9 has a path too, but is not on the table
+  auto at = [](double x, double z) {
+    Vertex v{};
+    v.x = static_cast<std::int32_t>(x * 65536);
+    v.z = static_cast<std::int32_t>(z * 65536);
+    return v;
+  };
+  const Vertex points[3][3] = {{at(0.5, -20.0), at(0.5, -5.0), at(6.0, 12.0)},
+                               {at(-3.0, 10.0), at(-8.0, 20.0), at(-8.0, 20.0)},
+                               {at(0, 0), at(1, 1), at(2, 2)}};
+  const std::uint16_t indices[3] = {0, 1, 2};
+  // Record counts are segments: one fewer than the points.
+  const LineRecord lines[3] = {{2, indices, 0xFFFF, 0xFFFF, 0}, {1, indices, 0xFC20, 0xFC20, 0},
+                               {2, indices, 0xFFE0, 0xFFFF, kLineDashed}};
+  const int balls[3] = {0, 5, 9};
+  auto lineDraws = [&] {
+    int n = 0;
+    for (const DrawCall& c : device.calls)
+      n += c.what == "draw" && c.mode == kModeLines && c.pointer >= &lines[0] && c.pointer <= &lines[2];
+    return n;
+  };
+  auto frame = [&](bool shown) {
+    trackingLinesShown = shown ? 1 : 0;
+    fullRedrawPending = 1;
+    previousFrameFull = 0;
+    Frame();
+    std::vector<std::uint16_t> pixels(176 * 220);
+    std::memcpy(pixels.data(), device.backBuffer, pixels.size() * 2);
+    return pixels;
+  };
+  frame(false);
+  const std::vector<std::uint16_t> without = frame(false);
+  for (int k = 0; k < 3; ++k) trackingLines[balls[k]] = TrackingLine{points[k], lines[k].count, &lines[k]};
+  const std::vector<std::uint16_t> with = frame(true);
+  EXPECT_EQ(lineDraws(), 2);
+  int changed = 0;
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    if (with[i] == without[i]) continue;
+    ++changed;
+    EXPECT_TRUE(with[i] == 0xFFFF || with[i] == 0xFC20) << "pixel " << i << " " << std::hex << with[i];
+  }
+  EXPECT_GT(changed, 20);
+  aimStroking = 1;
+  frame(true);
+  EXPECT_EQ(lineDraws(), 0);
+  aimStroking = 0;
+  frame(false);
+  EXPECT_EQ(lineDraws(), 0);
+  for (TrackingLine& t : trackingLines) t = TrackingLine{};
+  trackingLinesShown = 0;
 }
 
 }  // namespace

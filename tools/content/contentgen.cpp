@@ -15,6 +15,7 @@
 #include "tools/content/effect_synth.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/font_raster.h"
+#include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
 #include "tools/content/screen_pictures.h"
 #include "tools/content/snd_writer.h"
@@ -100,6 +101,8 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
+    for (const HallPicture& p : CareerPictures())
+      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     for (const HallPicture& p : ScreenPictures())
       resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
