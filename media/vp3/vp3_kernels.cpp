@@ -416,6 +416,7 @@ void Vp3InstallKernels(Vp3Kernels* k) {
   k->clearCoefficients = ClearCoefficients;
   k->huffmanWalk = Vp3HuffmanWalk;
   k->tokenPass = Vp3TokenPass;
+  k->decodeTokens = Vp3DecodeTokens;
   k->copyBlock = CopyBlock;
   k->filterAcrossVertical = FilterAcrossVertical;
   k->filterAcrossHorizontal = FilterAcrossHorizontal;
