@@ -93,6 +93,9 @@ void ShowSplash(const WCHAR* name, DWORD ms) {
   Texture* picture = d ? d->GetImage(name, u"", u"res.ark", kFormatArgb32, 1) : nullptr;
   if (d) {
     d->BeginDraw();
+    // The blit blends 31/32 of an opaque picture over what is there: start
+    // from black so the previous picture leaves no trace.
+    d->Clear();
     const Rect whole{0, 0, 220, 176};
     d->BlitImage(picture, &whole, &whole, 0);
     d->Present();

@@ -42,15 +42,14 @@ std::string RectText(const Rect& r) {
   return text;
 }
 
-// Builds the screen of an id over the harness and runs it to its end on a script.
-int RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys, Dialog** keep = nullptr) {
-  static std::unique_ptr<Dialog> held;
-  held.reset();
-  int result = 0;
+// Builds the screen of an id over the harness and runs it to its end on a
+// script; the screen is handed back (to be destroyed before the harness).
+std::unique_ptr<Dialog> RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys) {
+  std::unique_ptr<Dialog> held;
   auto run = [&](auto* screen) {
     held.reset(screen);
     screen->Build(h.device.get(), &h.source);
-    result = h.Run(*screen, std::move(keys));
+    h.Run(*screen, std::move(keys));
   };
   switch (id) {
     case kMainMenuScreenId: run(new MainMenuScreen); break;
@@ -59,7 +58,7 @@ int RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys, Dialog** keep 
       held.reset(box);
       box->Build(h.device.get(), &h.source);
       h.Feed(std::move(keys));
-      result = box->ShowMessage(u"Title", u"Text", kMessageYesNo);
+      box->ShowMessage(u"Title", u"Text", kMessageYesNo);
       break;
     }
     case kPictureMessageScreenId: run(new PictureMessageScreen); break;
@@ -74,8 +73,7 @@ int RunScreen(Harness& h, DWORD id, std::vector<InputEvent> keys, Dialog** keep 
     case kQuickPlayScreenId: run(new QuickPlayScreen); break;
     default: ADD_FAILURE() << "no screen " << id;
   }
-  if (keep) *keep = held.get();
-  return result;
+  return held;
 }
 
 }  // namespace
@@ -84,10 +82,10 @@ TEST(ScreenLayout, EveryRectangleFollowsTheFractionRule) {
   Harness h;
   for (const ExpectedLayout& want : ExpectedLayouts()) {
     SCOPED_TRACE("dialog " + std::to_string(want.id));
-    Dialog* d = nullptr;
     h.pressKeysWhenDone = false;  // each screen ends as soon as it has started
-    RunScreen(h, want.id, {}, &d);
+    const std::unique_ptr<Dialog> screen = RunScreen(h, want.id, {});
     h.pressKeysWhenDone = true;
+    Dialog* d = screen.get();
     ASSERT_NE(d, nullptr);
     std::vector<std::vector<int>> got{{d->rect.left, d->rect.top, d->rect.right, d->rect.bottom}};
     for (DWORD i = 0; i < d->childCount; ++i) {
@@ -601,5 +599,31 @@ TEST(QuickPlay, ChoosersLocationsLengthAndStart) {
     for (int r = 1; r < kComputerRows; ++r)
       if (rosterTable[r].rating < rosterTable[weakest].rating) weakest = r;
     EXPECT_EQ(m.opponentRow, weakest);
+  }
+}
+
+TEST(ScreenContent, PicturesAndFontsInBothArchives) {
+  struct Picture {
+    const char16_t* name;
+    int width, height;
+  };
+  const Picture pictures[] = {{u"MainMenu.tga", 220, 176}, {u"HardTimes.tga", 220, 176}, {u"Bill.tga", 192, 74},
+                              {u"Back.tga", 16, 16},       {u"Home.tga", 16, 16}};
+  for (const char16_t* folder : {u"", u"UI"}) {
+    Harness h;  // a fresh device: nothing cached from the other folder
+    for (const Picture& p : pictures) {
+      Texture* t = h.device->GetImage(p.name, folder, u"res.ark", 6, 0);
+      ASSERT_NE(t, nullptr);
+      EXPECT_EQ(ImageWidth(t), p.width);
+      EXPECT_EQ(ImageHeight(t), p.height);
+      h.device->ReleaseImage(t);
+    }
+    for (const char16_t* font : {u"cornerstone10", u"Cornerstone8", u"Small Fonts7", u"Small Fonts6"}) {
+      Font* f = h.device->GetFont(font, folder, u"res.ark");
+      ASSERT_NE(f, nullptr);
+      EXPECT_LE(f->Height(), font[0] == u'S' ? 9 : 13) << "labels and choosers are 10 pixels high";
+      f->Release();
+    }
+    EXPECT_TRUE(h.Events("missing").empty());
   }
 }
