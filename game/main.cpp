@@ -21,7 +21,7 @@ std::string registryFile;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: feltmoor [--log FILE] [--match KEY=VALUE,...] [--movie N]\n"
+               "usage: feltmoor [--log FILE] [--seed N] [--match KEY=VALUE,...] [--movie N]\n"
                "       FELTMOOR_BACKEND=headless feltmoor --script FILE [--frames DIR] [--log FILE] [--max-ms N]\n"
                "  Plays Feltmoor in a window (keys: F1/F2 soft keys, F3 Talk, F4 End, Home,\n"
                "  Escape or Backspace Back, Return action, arrows, 0-9, * or F8, # or F9).\n"
@@ -37,6 +37,7 @@ void Usage(std::FILE* to) {
                "                 rotation|straight, mode=practice|two|computer, hall=0-5, race=N,\n"
                "                 level=1-14, seed=N\n"
                "  --movie N      play movie N (0-7) without the menus\n"
+               "  --seed N       seed the game's random numbers with N in place of the clock\n"
                "Environment: FELTMOOR_BACKEND, FELTMOOR_DATA (content), FELTMOOR_HOME (saves),\n"
                "FELTMOOR_REGISTRY (registry JSON file), FELTMOOR_PROGRAM_MEMORY, FELTMOOR_SYSTEM_VOLUME.\n");
 }
@@ -88,6 +89,13 @@ int main(int argc, char** argv) {
       if (!value(&match)) return Refuse("--match needs KEY=VALUE,...");
     } else if (a == "--movie") {
       if (!value(&movie)) return Refuse("--movie needs a number");
+    } else if (a == "--seed") {
+      char* end = nullptr;
+      if (!value(&text)) return Refuse("--seed needs a number");
+      const long long seed = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end || seed < 0 || seed > 0x7FFFFFFF)
+        return Refuse("--seed: '" + text + "' is not a number from 0 to 2147483647");
+      SetStartupSeed(static_cast<std::uint32_t>(seed));
     } else {
       return Refuse("unknown option '" + a + "' (see --help)");
     }
