@@ -134,8 +134,9 @@ void LogMatchStart() {
       .Int("level", skillLevel);
 }
 
-// The game ball of the lowest-ball games for the referee and the computer.
-void SetGameBall() {
+}  // namespace
+
+void SetGameBallMasks() {
   switch (gameType) {
     case GameNineBall:
       gameBallMask = 0x0040;
@@ -155,8 +156,6 @@ void SetGameBall() {
     default: break;
   }
 }
-
-}  // namespace
 
 const char* HallName(int hall) { return kHallNames[hall >= 0 && hall < 6 ? hall : 0]; }
 
@@ -207,7 +206,7 @@ void RunMatchSession(int kind) {
   sessionKind = kind;
   LoadRoom(matchSetup.hall);
   if (developerSkillLevel > 0) skillLevel = static_cast<std::int16_t>(developerSkillLevel);
-  SetGameBall();
+  SetGameBallMasks();
   LogMatchStart();
   DrawHud();
   NotifyHudShown();

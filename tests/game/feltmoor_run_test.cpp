@@ -1,6 +1,9 @@
 // The feltmoor executable end to end on the headless backend: scripts of
 // input, the run log, the files it leaves and the frames the player saw.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "tests/game/run_support.h"
 #include "tools/content/title_cards.h"
@@ -392,4 +395,48 @@ TEST(FeltmoorRun, RunsThatDoNotEndOnTheirOwnGetTheirOwnExitCodes) {
   const GameRun ended = RunGame(tail);
   EXPECT_EQ(ended.exitCode, 0);
   EXPECT_GE(Find(ended, "screen_end", "\"result\":1"), 0);
+}
+
+// Two games on one personal folder, in the SDL window of SDL's dummy driver:
+// the second start only raises the first and ends; the first then ends on
+// the system's request (SIGTERM) as if its window had been closed.
+TEST(FeltmoorRun, ASecondStartRaisesTheRunningGameAndTheSystemCanEndIt) {
+  const fs::path dir = FreshFolder("two_games");
+  WriteText(dir / "registry.json", kBacklight);
+  const std::string env = "env FELTMOOR_BACKEND=sdl SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                          "FELTMOOR_DATA=" + Quote(FELTMOOR_CONTENT_DIR) + " FELTMOOR_HOME=" + Quote((dir / "home").string());
+  const std::string first = env + " FELTMOOR_REGISTRY=" + Quote((dir / "registry.json").string()) + " " +
+                            Quote(FELTMOOR_PATH) + " --match hall=0 --log " + Quote((dir / "first.jsonl").string());
+  ASSERT_EQ(std::system(("sh -c " + Quote(first + "; echo $? > " + (dir / "first.rc").string()) + " & echo $! > " +
+                         Quote((dir / "first.pid").string()))
+                            .c_str()),
+            0);
+  auto firstLog = [&] { return ReadText(dir / "first.jsonl"); };
+  for (int i = 0; i < 200 && !Has(firstLog(), "match_start"); ++i) usleep(50000);
+  ASSERT_TRUE(Has(firstLog(), "match_start")) << firstLog();
+
+  // The first holds the raised time-outs meanwhile; the second writes nothing.
+  const auto homeBefore = fs::last_write_time(dir / "home" / "fmPrefs.dat");
+  const std::string second = env + " FELTMOOR_REGISTRY=" + Quote((dir / "second_registry.json").string()) + " " +
+                             Quote(FELTMOOR_PATH) + " --log " + Quote((dir / "second.jsonl").string());
+  EXPECT_EQ(std::system(second.c_str()), 0);
+  const std::string secondLog = ReadText(dir / "second.jsonl");
+  EXPECT_EQ(std::count(secondLog.begin(), secondLog.end(), '\n'), 1) << secondLog;
+  EXPECT_TRUE(Has(secondLog, "\"event\":\"quit\"")) << secondLog;
+  EXPECT_FALSE(fs::exists(dir / "second_registry.json"));
+  EXPECT_EQ(fs::last_write_time(dir / "home" / "fmPrefs.dat"), homeBefore);
+  for (int i = 0; i < 100 && !Has(firstLog(), "foreground"); ++i) usleep(50000);
+  EXPECT_TRUE(Has(firstLog(), "\"event\":\"foreground\"")) << firstLog();
+
+  // The shell's pid is the first game's parent; end the game itself.
+  const std::string shellPid = ReadText(dir / "first.pid");
+  ASSERT_EQ(std::system(("pkill -TERM -P " + shellPid.substr(0, shellPid.find('\n'))).c_str()), 0);
+  for (int i = 0; i < 200 && !fs::exists(dir / "first.rc"); ++i) usleep(50000);
+  usleep(100000);
+  EXPECT_EQ(ReadText(dir / "first.rc"), "0\n");
+  const std::string log = firstLog();
+  EXPECT_TRUE(Has(log.substr(log.rfind("{\"t\"")), "\"event\":\"quit\"")) << log;
+  EXPECT_TRUE(Has(log, "fmPlayers.dat")) << log;
+  const std::string reg = ReadText(dir / "registry.json");
+  EXPECT_TRUE(Has(reg, "\"BatteryTimeout\": 30000") && Has(reg, "\"ACTimeout\": 60000")) << reg;
 }
