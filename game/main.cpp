@@ -12,6 +12,7 @@
 #include "game/run_log.h"
 #include "game/shell.h"
 #include "platform/backend.h"
+#include "platform/headless/wave_capture.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 
@@ -50,9 +51,12 @@ void LogMessageBox(const WCHAR* text, const WCHAR*) { LogLine("message").Int("id
 void LogForeground() { LogLine("foreground"); }
 
 // The program's end: the registry file (only when the game started, so a
-// second start or a refused one writes nothing), then the log's last line.
+// second start or a refused one writes nothing), the captured sound, then the
+// log's last line.
 void EndProgram() {
   if (mainWindow && !registryFile.empty()) RegistrySaveFile(registryFile);
+  const char* wav = std::getenv("FELTMOOR_AUDIO_WAV");
+  if (wav && *wav && CurrentPlatformBackend() == PlatformBackend::Headless) HeadlessAudioWriteWav(wav);
   LogLine("quit");
   CloseRunLog();
 }
