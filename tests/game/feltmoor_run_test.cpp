@@ -251,12 +251,10 @@ TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
   spec.script = "500 key 0\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  const int start = Find(r, "match_start");
-  ASSERT_GE(start, 0);
-  EXPECT_TRUE(Has(r.log[static_cast<std::size_t>(start)],
-                  "\"game\":\"straight\",\"mode\":\"computer\",\"hall\":3,\"table\":[2519040,1259520],\"race\":25,"
-                  "\"level\":9"))
-      << r.log[static_cast<std::size_t>(start)];
+  const std::string start = FirstLine(r, "match_start");
+  EXPECT_TRUE(Has(start, "\"game\":\"straight\",\"mode\":\"computer\",\"hall\":3,\"table\":[2519040,1259520],"
+                         "\"race\":25,\"level\":9"))
+      << start;
   for (const char* bad : {"game=snooker", "hall=6", "level=15", "mode=solo", "race=x", "colour=red", "hall"}) {
     RunSpec refused = Spec("match_bad");
     refused.args = {"--match", bad};
@@ -274,9 +272,7 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  const int movie = Find(r, "movie");
-  ASSERT_GE(movie, 0);
-  const std::string& line = r.log[static_cast<std::size_t>(movie)];
+  const std::string line = FirstLine(r, "movie");
   EXPECT_TRUE(Has(line, "\"index\":1,\"file\":\"HawgPenM.avi\",\"played\":true")) << line;
   EXPECT_GE(Int(line, "t"), 2000);  // three seconds of pictures, some shown late ones skipped
   const Image a = Frame(r, "a.png"), b = Frame(r, "b.png"), c = Frame(r, "c.png");
@@ -289,19 +285,16 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   spec.script = "500 key action\n";
   const GameRun cut = RunGame(spec);
   EXPECT_EQ(cut.exitCode, 0);
-  const int ended = Find(cut, "movie");
-  ASSERT_GE(ended, 0);
-  EXPECT_TRUE(Has(cut.log[static_cast<std::size_t>(ended)], "\"played\":true"));
-  EXPECT_LE(Int(cut.log[static_cast<std::size_t>(ended)], "t"), 700);
+  const std::string ended = FirstLine(cut, "movie");
+  EXPECT_TRUE(Has(ended, "\"played\":true")) << ended;
+  EXPECT_LE(Int(ended, "t"), 700);
 
   spec.name = "movie7";
   spec.args = {"--movie", "7"};
   spec.script = "100 key back\n";
   const GameRun lose = RunGame(spec);
   EXPECT_EQ(lose.exitCode, 0);
-  const int none = Find(lose, "movie");
-  ASSERT_GE(none, 0);
-  EXPECT_TRUE(Has(lose.log[static_cast<std::size_t>(none)], "\"index\":7,\"file\":\"LoseM.avi\",\"played\":false"));
+  EXPECT_TRUE(Has(FirstLine(lose, "movie"), "\"index\":7,\"file\":\"LoseM.avi\",\"played\":false"));
 }
 
 TEST(FeltmoorRun, MissingOrCutContentStillBootsAndQuits) {
