@@ -34,7 +34,7 @@ void Usage(std::FILE* to) {
                "  --frames DIR   where the script's frame steps write their PNGs\n"
                "  --log FILE     what the game does, one JSON object a line\n"
                "  --max-ms N     headless: end the run at this virtual time (default 3600000)\n"
-               "  --match SPEC   start a match without the menus: game=eight|nine|ten|six|\n"
+               "  --match K=V,.. start a match without the menus: game=eight|nine|ten|six|\n"
                "                 rotation|straight, mode=practice|two|computer, hall=0-5, race=N,\n"
                "                 level=1-14, seed=N\n"
                "  --movie N      play movie N (0-7) without the menus\n"
