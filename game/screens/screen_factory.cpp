@@ -1,6 +1,7 @@
 #include "game/screens/screen_factory.h"
 
 #include "engine/ui/dialog.h"
+#include "game/match_session.h"
 #include "game/screens/control_builder.h"
 
 namespace {
@@ -44,6 +45,6 @@ int RunCareerStandIn(GraphicsDevice* device, InputEventSource* source) {
   return screen.RunModal();
 }
 
-ScreenFactory DefaultScreenFactory() { return ScreenFactory{RunCareerStandIn, nullptr, nullptr}; }
+ScreenFactory DefaultScreenFactory() { return ScreenFactory{RunCareerStandIn, RunMatchSession, PlayMovie}; }
 
 ScreenFactory screenFactory = DefaultScreenFactory();
