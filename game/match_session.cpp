@@ -71,8 +71,7 @@ constexpr std::int32_t kLargeHalfWidth = 0x133800;
 RoomModel* loadedRoom = nullptr;
 TableModel* loadedTable = nullptr;
 MeshModel* loadedStick = nullptr;
-Texture* hallTextures[6] = {};  // table, alternative table, stick, stick shoot, stick tip: released at unload
-int hallTextureCount = 0;
+Texture* stickTextures[3] = {};  // the stick's three pictures (the table model releases its own)
 
 WCHAR hallFolder[64];
 WCHAR hallArchive[64];
@@ -93,6 +92,9 @@ void ShowSplash(const WCHAR* name, DWORD ms) {
   Texture* picture = d ? d->GetImage(name, u"", u"res.ark", kFormatArgb32, 1) : nullptr;
   if (d) {
     d->BeginDraw();
+    // The blit blends 31/32 of an opaque picture over what is there: start
+    // from black so the previous picture leaves no trace.
+    d->Clear();
     const Rect whole{0, 0, 220, 176};
     d->BlitImage(picture, &whole, &whole, 0);
     d->Present();
@@ -235,26 +237,18 @@ void LoadRoom(int hall) {
   roomModel = loadedRoom;
   ComputePocketTargets();
 
-  hallTextureCount = 0;
   loadedTable = new TableModel();
   loadedTable->tableClass = large ? 1 : 0;
-  Texture* table = HallImage(u"Table.tga", kFormatKeyed565, 0);
-  Texture* tableAlt = HallImage(u"TableAlt.tga", kFormatKeyed565, 0);
-  hallTextures[hallTextureCount++] = table;
-  hallTextures[hallTextureCount++] = tableAlt;
-  loadedTable->SetTextures(d, table, tableAlt);
+  loadedTable->SetTextures(d, HallImage(u"Table.tga", kFormatKeyed565, 0), HallImage(u"TableAlt.tga", kFormatKeyed565, 0));
   loadedTable->Load(u"Table.fmo", hallFolder, hallArchive);
   tableModel = loadedTable;
 
-  Texture* stick = HallImage(u"Stick.tga", kFormatKeyed565, 0);
-  hallTextures[hallTextureCount++] = stick;
+  stickTextures[0] = HallImage(u"Stick.tga", kFormatKeyed565, 0);
   loadedStick = new MeshModel();
-  loadedStick->SetDevice(d, stick);
+  loadedStick->SetDevice(d, stickTextures[0]);
   if (loadedStick->Load(u"Stick.fmo", hallFolder, hallArchive)) loadedStick->Scale(81918, 81918, 65535);
-  loadedStick->textures[1] = HallImage(u"StickShoot.tga", kFormatKeyed565, 0);
-  loadedStick->textures[2] = HallImage(u"StickTip.tga", kFormatKeyed565, 0);
-  hallTextures[hallTextureCount++] = loadedStick->textures[1];
-  hallTextures[hallTextureCount++] = loadedStick->textures[2];
+  stickTextures[1] = loadedStick->textures[1] = HallImage(u"StickShoot.tga", kFormatKeyed565, 0);
+  stickTextures[2] = loadedStick->textures[2] = HallImage(u"StickTip.tga", kFormatKeyed565, 0);
   cueStickModel = loadedStick;
 
   ballNumbersTexture = HallImage(u"Numbers.tga", kFormatShadeCode8, 0);
@@ -311,8 +305,7 @@ void UnloadRoom() {
     if (d && t) d->ReleaseImage(t);
     t = nullptr;
   };
-  for (int i = 0; i < hallTextureCount; ++i) release(hallTextures[i]);
-  hallTextureCount = 0;
+  for (Texture*& t : stickTextures) release(t);
   release(ballNumbersTexture);
   for (Texture*& t : ballLightMaps) release(t);
   release(ballShadowTexture);
