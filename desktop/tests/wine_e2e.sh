@@ -66,7 +66,7 @@ c=$WINEPREFIX/drive_c
 cd "$c"
 ms="$c/Program Files/Microsoft ActiveSync"
 install="$ms/Feltmoor"
-mkdir -p "$ms/Sentinel" "$c/tools" "$c/setup"
+mkdir -p "$ms/Sentinel" "$c/tools" "$c/setup" "$c/frames"
 echo keep >"$ms/Sentinel/keep.txt"
 cp "$bin/CEAPPMGR.EXE" "$ms/CEAPPMGR.EXE"
 cp "$bin/CEAPPMGR.EXE" "$c/tools/DOCREC.EXE"
@@ -149,8 +149,9 @@ file_is() { wait_file "$1" && [ "$(cat "$1")" = "$2" ]; }
 regval_is() { [ "$(drv regval "$1" "$2")" = "REG_SZ $(hex "$3")" ]; }
 
 check "install: Finish disabled until accepted, again after do-not-accept; exit code above 31" \
-  drv run "$setup" wizard Feltmoor page welcome click 1 page licence enabled 1 0 click 1031 enabled 1 1 \
-  click 1032 enabled 1 0 click 1031 enabled 1 1 click 1 exit\>31
+  drv run "$setup" wizard Feltmoor page welcome snap 'C:\frames\welcome.bmp' click 1 page licence enabled 1 0 \
+  click 1031 enabled 1 1 click 1032 enabled 1 0 click 1031 enabled 1 1 snap 'C:\frames\licence.bmp' \
+  click 1 exit\>31
 check "install: four payloads under their names, byte for byte" payloads_match
 check "install: DisplayName" regval_is "$entry" DisplayName Feltmoor
 check "install: UninstallString, quoted" regval_is "$entry" UninstallString "\"$folder\\Uninstall.exe\" Feltmoor"
@@ -210,6 +211,14 @@ check "uninstall: the Feltmoor key and its subkeys gone, every other entry stays
 check "uninstall: the sentinel and the manager's folder stay" \
   test -e "$ms/Sentinel/keep.txt" -a -e "$ms/CEAPPMGR.EXE"
 check "uninstall: C:\\Program.exe not started" test ! -e "$c/Program.exe.cmdline"
+
+# The wizard's pages as they were on screen, for a person to look at.
+if [ -n "${DESKTOP_E2E_FRAMES:-}" ]; then
+  mkdir -p "$DESKTOP_E2E_FRAMES"
+  for f in "$c"/frames/*.bmp; do
+    convert "$f" "$DESKTOP_E2E_FRAMES/$(basename "${f%.bmp}").png" 2>/dev/null || cp "$f" "$DESKTOP_E2E_FRAMES/"
+  done
+fi
 
 end=$(date +%s)
 echo "wine_e2e: $((end - start)) s in all, $((end - booted)) s after wineboot; $failures failed"

@@ -14,6 +14,7 @@
 //   checked ID 0|1        button ID on the current page is clear / checked
 //   post MSG WPARAM       post MSG (hex or decimal) with WPARAM to the frame
 //   msgbox TEXT CAPTION   a message box with this text and caption appears; press OK
+//   snap FILE             the wizard frame as it is on screen, into a 24-bit BMP
 //   sleep MS
 //   exit CODE | exit>N    the program ends with CODE / with a code above N
 #include <windows.h>
@@ -105,6 +106,49 @@ bool WaitFor(Condition holds) {
   return true;
 }
 
+// Writes what the screen shows of `window` as a bottom-up 24-bit BMP.
+bool Snap(HWND window, const char* path) {
+  RECT r;
+  if (!GetWindowRect(window, &r)) return false;
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap != nullptr) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+  const DWORD imageSize = stride * static_cast<DWORD>(height);
+  BITMAPFILEHEADER header = {};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+  header.bfSize = header.bfOffBits + imageSize;
+  info.bmiHeader.biSizeImage = imageSize;
+  if (ok) {
+    std::FILE* f = std::fopen(path, "wb");
+    ok = f != nullptr && std::fwrite(&header, sizeof header, 1, f) == 1 &&
+         std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, f) == 1 && std::fwrite(bits, imageSize, 1, f) == 1;
+    if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+  }
+  if (bitmap != nullptr) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
 const char* Arg(int argc, char** argv, int i) {
   if (i >= argc) Fail(std::string("step ") + argv[i - 1] + " needs more arguments");
   return argv[i];
@@ -173,6 +217,10 @@ int RunSteps(int argc, char** argv) {
       if (ok == nullptr) Fail("the message box has no OK button");
       PostMessageA(ok, BM_CLICK, 0, 0);
       if (!WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); })) Fail("the message box stays open");
+    } else if (step == "snap") {
+      const char* path = Arg(argc, argv, ++i);
+      Sleep(200);  // let the page paint
+      if (g_frame == nullptr || !Snap(g_frame, path)) Fail(std::string("cannot take a picture into ") + path);
     } else if (step == "sleep") {
       Sleep(static_cast<DWORD>(std::atoi(Arg(argc, argv, ++i))));
     } else if (step == "exit" || step.rfind("exit>", 0) == 0) {

@@ -28,8 +28,7 @@ struct Mp3DecoderState {
   int32_t imdctOut[2][576];
   int32_t overlap[2][576];
   int32_t previousSubbands[2];
-  int32_t synthesisV[2][16][32];
-  int32_t synthesisPosition[2];
+  Mp3SynthesisState synthesis[2];
   uint8_t reservoir[4096];
   int32_t reservoirFill;
   int32_t channels;

@@ -255,6 +255,97 @@ TEST_F(SceneFixture, ARoomWithoutPicturesStillClearsTheFrame) {
   }
 }
 
+// Seen from anywhere above it, the table covers everything inside the outline
+// of its rail tops: no view through a pocket reaches the room behind it (the
+// frame is cleared to black without the room, and no table face is black).
+TEST_F(SceneFixture, NothingBehindTheTableShowsThroughItsPockets) {
+  roomGraphicsOn = 0;
+  shotRunning = 1;  // no overlay
+  struct Hall {
+    const WCHAR* folder;
+    const WCHAR* archive;
+    std::int32_t w, l;
+  };
+  const Hall halls[2] = {{u"Rooms\\Garage", u"Garage.ark", 16 << 16, 32 << 16},
+                         {u"Rooms\\DeepPockets", u"DeepPockets.ark", 1259520, 2519040}};
+  const std::int32_t kRailReach = 109312 + 0x30000;  // cushion depth and rail width
+  const std::int32_t kRailTop = -19661;
+  const WORD* back = reinterpret_cast<const WORD*>(device.backBuffer);
+  int views = 0;
+  for (const Hall& h : halls) {
+    tableHalfWidth = h.w;
+    tableHalfLength = h.l;
+    SetUpTableGeometry();
+    table = std::make_unique<TableModel>();
+    table->tableClass = h.w > (16 << 16) ? 1 : 0;
+    table->SetTextures(&device, device.GetImage(u"Table.tga", h.folder, h.archive, 7, 0),
+                       device.GetImage(u"TableAlt.tga", h.folder, h.archive, 7, 0));
+    ASSERT_EQ(table->Load(u"Table.fmo", h.folder, h.archive), 1);
+    tableModel = table.get();
+    // The fixed view, then orbits round the table's centre from eight sides at two heights.
+    for (int v = -1; v < 16; ++v) {
+      Camera orbit;
+      Camera* cam = &camera;
+      if (v >= 0) {
+        orbit.pitchFollowsCue = 0;
+        orbit.yaw = (v % 8) * 0x8000;
+        orbit.pitch = v < 8 ? -16192 : -30000;
+        orbit.SetDistance(95 << 16);
+        orbit.AttachDevice(&device);
+        cam = &orbit;
+      }
+      cam->Apply();
+      playCamera = cam;
+      fullRedrawPending = 1;
+      Frame();
+      double q[4][2];
+      bool inFront = true;
+      const std::int32_t ox = h.w + kRailReach, oz = h.l + kRailReach;
+      const std::int32_t corners[4][3] = {{-ox, kRailTop, -oz}, {ox, kRailTop, -oz}, {ox, kRailTop, oz}, {-ox, kRailTop, oz}};
+      for (int k = 0; k < 4; ++k) {
+        std::int32_t x = 0, y = 0, z = 0;
+        std::int64_t key = 0;
+        ProjectPoint(corners[k], &x, &y, &z, &key, &device.matrices[3]);
+        inFront = inFront && key > 0;
+        q[k][0] = x / 65536.0;
+        q[k][1] = y / 65536.0;
+      }
+      ASSERT_TRUE(inFront) << v;
+      // Pixels whose centre lies at least 2 pixels inside every edge.
+      double area = 0;
+      for (int k = 0; k < 4; ++k) area += q[k][0] * q[(k + 1) % 4][1] - q[(k + 1) % 4][0] * q[k][1];
+      const double sign = area > 0 ? 1 : -1;
+      int inside = 0, bare = 0, holes = 0;
+      for (int row = 0; row < 220; ++row)
+        for (int col = 0; col < 176; ++col) {
+          bool in = true;
+          for (int k = 0; k < 4 && in; ++k) {
+            const double ex = q[(k + 1) % 4][0] - q[k][0], ey = q[(k + 1) % 4][1] - q[k][1];
+            const double cross = sign * (ex * (row - q[k][1]) - ey * (col - q[k][0]));
+            in = cross >= 2.0 * std::sqrt(ex * ex + ey * ey);
+          }
+          if (!in) continue;
+          ++inside;
+          if (back[row * 176 + col] != 0) continue;
+          // A lone pixel is a crack the rasteriser leaves between two faces'
+          // edges; a hole shows as bare pixels side by side.
+          ++bare;
+          for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+              const int r2 = row + dr, c2 = col + dc;
+              if ((dr || dc) && r2 >= 0 && r2 < 220 && c2 >= 0 && c2 < 176 && back[r2 * 176 + c2] == 0) ++holes;
+            }
+        }
+      EXPECT_GT(inside, 2000) << v;
+      EXPECT_EQ(holes, 0) << (h.w >> 16) << " view " << v;
+      EXPECT_LE(bare, 4) << (h.w >> 16) << " view " << v;
+      ++views;
+    }
+  }
+  playCamera = &camera;
+  EXPECT_EQ(views, 34);
+}
+
 TEST_F(SceneFixture, CloseUpFramesTouchOnlyTheirRectangle) {
   Ball(0, 0.0, -20.0);
   fullRedrawPending = 1;

@@ -2,8 +2,8 @@
 // So far: the four bitmap fonts, as loose files both in the program folder
 // and in its "UI" folder (the game asks for them in both places), the
 // resource archive res.ark, in both folders too, holding the sound-effect
-// bank, the overlay's ball icons, the two splash pictures and the front-end
-// screens' pictures, each hall's archive Rooms/<Hall>/<Hall>.ark with its room
+// bank, the overlay's ball icons, the front-end screens' pictures and the two
+// splash pictures, each hall's archive Rooms/<Hall>/<Hall>.ark with its room
 // pictures, table pictures and table model, and the cue stick's model and
 // pictures (the Garage's also holds the music, Garage.mp3), and the movies in Movies/.
 #include <cstdio>
@@ -19,9 +19,9 @@
 #include "tools/content/font_raster.h"
 #include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
+#include "tools/content/screen_pictures.h"
 #include "tools/content/movie_content.h"
 #include "tools/content/music_content.h"
-#include "tools/content/screen_pictures.h"
 #include "tools/content/snd_writer.h"
 #include "tools/content/stick_content.h"
 #include "tools/content/table_content.h"
@@ -106,12 +106,9 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
-    for (const HallPicture& p : CareerPictures())
-      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
-    for (const HallPicture& p : ScreenPictures())
-      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
-    for (const HallPicture& p : SplashPictures())
-      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures()})
+      for (const HallPicture& p : pictures)
+        resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);
