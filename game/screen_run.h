@@ -8,5 +8,5 @@ class Dialog;
 
 // Runs the dialog's modal loop and returns its result; name (the screen's
 // class, e.g. "MainMenuScreen") stands in the log when the dialog does not
-// name itself.
-int RunScreen(Dialog* screen, const char* name);
+// name itself. id is the dialog's own id (the log reads it from the dialog).
+int RunScreen(Dialog* screen, int id, const char* name);

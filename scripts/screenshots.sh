@@ -6,10 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/deps.sh
 . scripts/release_tree.sh
-configure_release "$root"
-cmake --build build -j "$(nproc)" --target default_content feltmoor
+build_release_game "$root"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 FELTMOOR_BACKEND=headless FELTMOOR_DATA="$root/build/content" FELTMOOR_HOME="$home" \
