@@ -16,10 +16,5 @@ struct ScreenFactory {
 };
 
 extern ScreenFactory screenFactory;
-// The defaults: the career stand-in and the program's match loop and movies.
+// The defaults: career select and the program's match loop and movies.
 ScreenFactory DefaultScreenFactory();
-
-constexpr unsigned kCareerStandInId = 1001;
-// The screen Career Play opens until the career screens exist: a page that
-// Home or Back closes with 2.
-int RunCareerStandIn(GraphicsDevice* device, InputEventSource* source);

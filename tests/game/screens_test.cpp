@@ -13,6 +13,7 @@
 #include "engine/ui/text_label.h"
 #include "game/careers.h"
 #include "game/roster.h"
+#include "game/screens/career_select_screen.h"
 #include "game/screens/controls_overview_screen.h"
 #include "game/screens/controls_screen.h"
 #include "game/screens/credits_screen.h"
@@ -133,10 +134,10 @@ TEST(MainMenu, FocusRingButtonsAndQuit) {
     EXPECT_EQ(h2.Run(menu, {enter, back, right, enter, back, right, enter, back, right, enter, back, right, enter,
                             back, right, enter}),
               1);
-    EXPECT_EQ(h2.started, (std::vector<DWORD>{kMainMenuScreenId, kCareerStandInId, kQuickPlayScreenId,
+    EXPECT_EQ(h2.started, (std::vector<DWORD>{kMainMenuScreenId, kCareerSelectScreenId, kQuickPlayScreenId,
                                               kSettingsScreenId, kCreditsScreenId, kHelpMainScreenId}));
     ASSERT_EQ(h2.ended.size(), 6u);
-    EXPECT_EQ(h2.ended[0].result, 2) << "the career stand-in closes with 2";
+    EXPECT_EQ(h2.ended[0].result, 2) << "Back leaves career select with 2";
     EXPECT_EQ(h2.ended[1].result, 2) << "Back leaves the quick-play set-up with 2";
     EXPECT_TRUE(h2.matches.empty()) << "nothing starts";
     EXPECT_EQ(h2.ended.back().id, kMainMenuScreenId);
@@ -644,15 +645,6 @@ TEST(Help, HomeAndBackCloseEveryPageWithOne) {
     EXPECT_EQ(h.Run(career, {Key(key)}), 1);
     EXPECT_EQ(h.started, (std::vector<DWORD>{kHelpMainScreenId, kHelpRulesScreenId, kHelpQuickPlayScreenId,
                                              kHelpCareerScreenId}));
-  }
-}
-
-TEST(CareerStandIn, HomeAndBackCloseItWithTwo) {
-  for (UINT key : {kKeyHome, kKeyEscape}) {
-    Harness h;
-    h.Feed({Key(key)});
-    EXPECT_EQ(screenFactory.runCareerPlay(h.device.get(), &h.source), 2);
-    EXPECT_EQ(h.started, (std::vector<DWORD>{kCareerStandInId}));
   }
 }
 
