@@ -45,8 +45,8 @@ Outcome RunGame(const std::filesystem::path& folder, const std::string& script, 
   std::ofstream(folder / "run.script") << script;
   const std::filesystem::path log = folder / "run.jsonl";
   std::filesystem::remove(log);
-  const std::string command = environment + " FELTMOOR_BACKEND=headless FELTMOOR_DATA='" FELTMOOR_CONTENT_DIR "' FELTMOOR_HOME='" +
-                              home.string() + "' '" FELTMOOR_EXECUTABLE "' --script '" +
+  const std::string command = environment + " FELTMOOR_BACKEND=headless FELTMOOR_DATA='" FELTMOOR_CONTENT_DIR
+                              "' FELTMOOR_HOME='" + home.string() + "' '" FELTMOOR_EXECUTABLE "' --script '" +
                               (folder / "run.script").string() + "' --log '" + log.string() + "' > '" +
                               (folder / "stderr.txt").string() + "' 2>&1";
   Outcome o;
@@ -125,7 +125,8 @@ TEST(ScreensRun, QuickPlayStartsTheChosenMatch) {
                             Steps({"key right", "key action", "key up", "key up", "key right", "key up", "key right",
                                    "key up", "key up", "key up", "key up", "key right", "key up", "key up",
                                    "key home"}) +
-                                Steps({"key 0"}, 12000) + Steps({"key left", "key left", "key action", "quit-check"}, 14000),
+                                Steps({"key 0"}, 12000) +
+                                Steps({"key left", "key left", "key action", "quit-check"}, 14000),
                             false);
   EXPECT_EQ(o.exit, 0);
   int weakest = 0;

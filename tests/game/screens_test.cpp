@@ -660,7 +660,8 @@ TEST(QuickPlay, LocationNamesTheOpenHallsInOrder) {
   EXPECT_EQ(halls, (std::vector<std::u16string>{u"The Garage", u"The Hawg Pen", u"The Pit Stop", u"Deep Pockets"}));
   std::vector<std::u16string> games;
   for (int i = 0; i < q.game->GetCount(); ++i) games.push_back(q.game->items.Text(i));
-  EXPECT_EQ(games, (std::vector<std::u16string>{u"6-Ball", u"8-Ball", u"9-Ball", u"10-Ball", u"Rotation", u"Straight"}));
+  EXPECT_EQ(games,
+            (std::vector<std::u16string>{u"6-Ball", u"8-Ball", u"9-Ball", u"10-Ball", u"Rotation", u"Straight"}));
   EXPECT_EQ(std::u16string(q.player2->items.Text(1)), u"Human");
   const RosterEntry& first = rosterTable[q.player2->GetItemData(2)];
   WCHAR name[64];
