@@ -10,6 +10,7 @@
 #include "game/developer_options.h"
 #include "game/headless_runner.h"
 #include "game/run_log.h"
+#include "game/screens/screen_log.h"
 #include "game/shell.h"
 #include "platform/backend.h"
 #include "platform/headless/wave_capture.h"
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     if (!RegistryLoadFile(registryFile, &error)) return Refuse("FELTMOOR_REGISTRY " + registryFile + ": " + error);
   }
   if (!log.empty() && !OpenRunLog(log.c_str())) return Refuse("cannot write the log " + log);
+  InstallScreenLog();
 
   if (!script.empty()) StartHeadlessRunner(frames, static_cast<DWORD>(limit));
   SetMessageBoxHook(LogMessageBox);
