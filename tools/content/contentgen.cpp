@@ -16,6 +16,7 @@
 #include "tools/content/fnt_writer.h"
 #include "tools/content/font_raster.h"
 #include "tools/content/hall_pictures.h"
+#include "tools/content/play_pictures.h"
 #include "tools/content/snd_writer.h"
 #include "tools/content/stick_content.h"
 #include "tools/content/table_content.h"
@@ -99,6 +100,8 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
+    for (const HallPicture& p : PlayPictures())
+      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);
