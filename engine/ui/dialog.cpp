@@ -69,6 +69,11 @@ int Dialog::RunModal() {
     if (!RectEmpty(dirty)) Draw(&dirty, 1);
     InputEvent event{0, 0, 0, 0};
     eventSource->GetNextEvent(&event);
+    // Input that has ended for good can never end the dialog: it ends as it is.
+    if (event.message == 0 && eventSource->Ended()) {
+      running = 0;
+      return kDialogNoCode;
+    }
     if (event.message != 0)
       HandleMessage(event.message, static_cast<WPARAM>(event.wParam), static_cast<LPARAM>(event.lParam));
   }

@@ -26,7 +26,8 @@ class Dialog : public Window {
   int HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   int Close() override;
   // The modal loop. Window::Create (top level) and the event source must be
-  // set first. Returns the result.
+  // set first. Returns the result, or kDialogNoCode when the source's input
+  // ended before the dialog did.
   virtual int RunModal();
   // Paints rect; with the flag's low byte set, inside the device's
   // BeginDraw and Present / EndDraw. Returns 1.
