@@ -155,7 +155,8 @@ TEST(FeltmoorRun, TheScreenTakenAwayAndGivenBackShowsTheSameFrame) {
     const char* name;
     std::vector<std::string> args;
     int from;
-  } kCases[] = {{"menu", {}, 6500}, {"match", {"--match", "hall=2"}, 1000}};
+  // In the match: once the opening flight is over and the player aims.
+  } kCases[] = {{"menu", {}, 6500}, {"match", {"--match", "hall=2"}, 6000}};
   for (const auto& c : kCases) {
     RunSpec spec = Spec(std::string("deactivate_") + c.name);
     spec.args = c.args;
