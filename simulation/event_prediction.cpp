@@ -277,9 +277,69 @@ void JawSegmentsSliding(const BallMotion& m, Best* best) {
   }
 }
 
+// True when the quartic stays above 1024 from now until 8192 ticks past its
+// horizon, so that the solver can find no root before the horizon: its Newton
+// steps from values that high are 8 ticks or more, and a bisection bracket
+// narrow enough to be taken would have to end inside that stretch. Over
+// 0 <= t <= T (T at most one second) the evaluation is at least c0 less the
+// negative coefficients' terms |c_k| T^k (each product rounded up), less 4
+// for its truncations; coefficients below 2^28 and c0 below 2^30 keep every
+// partial sum of the evaluation inside 32 bits.
+bool SurelyPositive(const ContactPolynomial& p) {
+  const u64 T = static_cast<u64>(p.horizon) + 8192;
+  if (T > (u64{1} << 24)) return false;
+  constexpr u32 kLimit = 1u << 28;
+  if (p.c0 >= (1 << 30) || Abs(p.c1) >= kLimit || Abs(p.c2) >= kLimit || Abs(p.c3) >= kLimit || Abs(p.c4) >= kLimit) {
+    return false;
+  }
+  auto drop = [](i32 c) { return c < 0 ? static_cast<u64>(-static_cast<i64>(c)) : u64{0}; };
+  u64 s = drop(p.c4);
+  s = ((s * T) >> 24) + 1 + drop(p.c3);
+  s = ((s * T) >> 24) + 1 + drop(p.c2);
+  s = ((s * T) >> 24) + 1 + drop(p.c1);
+  s = ((s * T) >> 24) + 1;
+  return static_cast<i64>(p.c0) >= static_cast<i64>(s) + 4 + 1024;
+}
+
+// How near a sliding ball may come to a circle's centre before the horizon
+// without the circle's quartic having a root there. Over 0 <= t <= T (T =
+// horizon + 8192 ticks, at most one second) the ball stays within R = |v| T +
+// |a| T^2 / 2 of its start, so with D its start less the centre the exact
+// quartic |D + v t + a t^2 / 2|^2 - r2 is at least (|D| - R)^2 - r2 once |D|
+// >= R. The solver's coefficients are that quartic's rounded to within 1/2 (1
+// for the fourth power) and its evaluation truncates by at most 4 more, so
+// (|D| - R)^2 >= r2 + 1040 (in 1/256 squared radii) keeps the evaluation
+// above 1024 all that time, where SurelyPositive shows that no root before
+// the horizon is found. |D| below 128 radii in each axis, and speeds and
+// accelerations below 700 keep the coefficients small enough for that argument.
+struct SlideReach {
+  bool usable;
+  i64 farSq;  // (R + root(r2 + margin))^2 in 32.32: centres at least this far are out of reach
+};
+
+SlideReach ReachOf(const SlideKinematics& k, u32 horizon, i64 r2) {
+  const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 8192;
+  const u64 v = static_cast<u64>(Root(Square(k.vx, k.vy))) + 1;  // |v| and |a| rounded up
+  const u64 a = static_cast<u64>(Root(Square(k.ax, k.ay))) + 1;
+  if (T > (u64{1} << 24) || v >= (u64{700} << 16) || a >= (u64{700} << 16)) return SlideReach{false, 0};
+  const u64 along = ((v * T) >> 24) + 1;
+  const u64 curve = ((((a * T) >> 24) + 1) * T >> 25) + 1;
+  const u64 margin = static_cast<u64>(Root(static_cast<u64>(r2) + (u64{1040} << 24))) + 1;
+  const u64 far = along + curve + margin;
+  return SlideReach{true, static_cast<i64>(far * far)};
+}
+
+bool OutOfReach(const SlideReach& reach, const BallMotion& m, const Vec3& p) {
+  if (!reach.usable) return false;
+  const i64 dx = static_cast<i64>(m.position.x) - p.x, dy = static_cast<i64>(m.position.y) - p.y;
+  constexpr i64 kNear = i64{128} << 16;
+  if (dx <= -kNear || dx >= kNear || dy <= -kNear || dy >= kNear) return false;
+  return dx * dx + dy * dy >= reach.farSq;
+}
+
 // Quartic of a sliding ball against the circle of squared radius r2 around p.
-void CircleSliding(const BallMotion& m, const Vec3& p, i64 r2, bool jawPoint, int id, Best* best) {
-  const SlideKinematics k = SlideOf(m);
+void CircleSliding(const BallMotion& m, const SlideKinematics& k, const Vec3& p, i64 r2, bool jawPoint, int id,
+                   Best* best) {
   const i32 dx = Sub(m.position.x, p.x), dy = Sub(m.position.y, p.y);
   ContactPolynomial poly;
   poly.c4x4 = M24(physicsConstants.slideFactor2of7, physicsConstants.slideFactor2of7);
@@ -290,18 +350,28 @@ void CircleSliding(const BallMotion& m, const Vec3& p, i64 r2, bool jawPoint, in
   poly.c0 = R24(static_cast<i64>(Square(dx, dy)) - r2);
   poly.horizon = best->time < kMaxHorizon ? best->time : kMaxHorizon;
   poly.jawPoint = jawPoint;
+  if (SurelyPositive(poly)) return;
   Offer(best, SolveContactTime(poly), id);
 }
 
+// The reach is worked out for the horizon at the start; the horizon only
+// shrinks as nearer events are found, which keeps it a bound.
 void PocketsSliding(const BallMotion& m, Best* best) {
-  for (int k = 0; k < 6; ++k) {
-    CircleSliding(m, tableGeometry.pocketDrop[k], CaptureRadiusSquared(), false,
-                  kFirstPocket + k, best);
+  const SlideKinematics k = SlideOf(m);
+  const SlideReach reach = ReachOf(k, best->time, CaptureRadiusSquared());
+  for (int n = 0; n < 6; ++n) {
+    if (OutOfReach(reach, m, tableGeometry.pocketDrop[n])) continue;
+    CircleSliding(m, k, tableGeometry.pocketDrop[n], CaptureRadiusSquared(), false, kFirstPocket + n, best);
   }
 }
 
 void JawPointsSliding(const BallMotion& m, Best* best) {
-  for (int j = 0; j < 12; ++j) CircleSliding(m, tableGeometry.jawPoints[j], kOneSquared, true, kFirstJawPoint + j, best);
+  const SlideKinematics k = SlideOf(m);
+  const SlideReach reach = ReachOf(k, best->time, kOneSquared);
+  for (int j = 0; j < 12; ++j) {
+    if (OutOfReach(reach, m, tableGeometry.jawPoints[j])) continue;
+    CircleSliding(m, k, tableGeometry.jawPoints[j], kOneSquared, true, kFirstJawPoint + j, best);
+  }
 }
 
 bool IsCushionOrPocket(int id) { return id >= 16 && id <= 27; }
