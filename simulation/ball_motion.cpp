@@ -18,6 +18,7 @@ TableBall savedBalls[kBallCount];
 BallMotion ballMotion[kBallCount];
 EventCacheEntry eventCache[kBallCount];
 std::uint32_t contactTimes[kBallCount][kBallCount];
+std::uint32_t contactRowLow[kBallCount];
 CueFrame cueFrame;
 std::int32_t strikeSpeed = 0;
 std::uint8_t motionRunning = 0;
@@ -144,6 +145,7 @@ void ComputeSlipDirection(BallMotion* m) {
 void InitMotionRecords() {
   for (int i = 0; i < kBallCount; ++i) {
     for (int j = 0; j < kBallCount; ++j) contactTimes[i][j] = kContactUnknown;
+    contactRowLow[i] = kContactNone;
     eventCache[i].time = kTimeForever;
     eventCache[i].contact = static_cast<std::uint16_t>(i);
     eventCache[i].valid = 0;

@@ -556,7 +556,9 @@ void ContactsOfBall(int i, const BallMasks& m) {
   for (std::uint32_t partners = RowPartners(i, m); partners != 0; partners &= partners - 1) {
     const int j = std::countr_zero(partners);
     if (contactTimes[i][j] != kContactUnknown) continue;
-    contactTimes[i][j] = PredictPair(i, j);
+    const u32 t = PredictPair(i, j);
+    contactTimes[i][j] = t;
+    if (t < contactRowLow[i]) contactRowLow[i] = t;
   }
 }
 
@@ -711,11 +713,18 @@ void FindEarliestEvents() {
   const BallMasks masks = MasksOf(cur);
   for (std::uint32_t rows = masks.travelling; rows != 0; rows &= rows - 1) {
     const int i = std::countr_zero(rows);
+    // A row whose earliest time to come is later than the best so far holds
+    // nothing to take; a row walked through gets its bound renewed from the
+    // times still to come in it.
+    const u32 low = contactRowLow[i];
+    if (low >= kContactNone || (low >= simTime && low - simTime > contactTime)) continue;
+    u32 rowLow = kContactNone;
     for (std::uint32_t partners = RowPartners(i, masks); partners != 0; partners &= partners - 1) {
       const int j = std::countr_zero(partners);
       const bool jTravels = (masks.travelling >> j) & 1u;
       const u32 ct = contactTimes[i][j];
       if (ct >= kContactNone || ct < simTime) continue;
+      if (ct < rowLow) rowLow = ct;
       const u32 t = ct - simTime;
       if (t == 0 && IsPairIgnored(i, j)) continue;
       if (t > contactTime) continue;
@@ -738,6 +747,7 @@ void FindEarliestEvents() {
       bestBall = static_cast<std::uint8_t>(i);
       touchingContact = jTravels ? 1 : 0;
     }
+    contactRowLow[i] = rowLow;
   }
   if (foundCount > 0 && contactTime < tableTime) {
     eventTime = contactTime;
@@ -777,6 +787,7 @@ void FindNextEvents() {
 void InvalidateBall(int n) {
   if (n < 0 || n >= kBallCount) return;
   eventCache[n].valid = 0;
+  contactRowLow[n] = kContactNone;  // the other rows' bounds stay bounds
   for (int j = 0; j < kBallCount; ++j) {
     contactTimes[n][j] = kContactUnknown;
     contactTimes[j][n] = kContactUnknown;
