@@ -42,6 +42,8 @@ extern std::uint32_t contactTimes[kBallCount][kBallCount];
 // earlier (kContactNone when the row holds none); it lets the search pass
 // over rows that cannot hold the earliest contact.
 extern std::uint32_t contactRowLow[kBallCount];
+// contactsUnknown[i]: bit j set while contactTimes[i][j] is kContactUnknown.
+extern std::uint32_t contactsUnknown[kBallCount];
 
 struct CueFrame {
   std::int32_t sinElevation;  // 2.30

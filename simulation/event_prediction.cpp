@@ -553,13 +553,14 @@ u32 PredictPair(int i, int j) {
 }
 
 void ContactsOfBall(int i, const BallMasks& m) {
-  for (std::uint32_t partners = RowPartners(i, m); partners != 0; partners &= partners - 1) {
+  const std::uint32_t unknown = RowPartners(i, m) & contactsUnknown[i];
+  for (std::uint32_t partners = unknown; partners != 0; partners &= partners - 1) {
     const int j = std::countr_zero(partners);
-    if (contactTimes[i][j] != kContactUnknown) continue;
     const u32 t = PredictPair(i, j);
     contactTimes[i][j] = t;
     if (t < contactRowLow[i]) contactRowLow[i] = t;
   }
+  contactsUnknown[i] &= ~unknown;
 }
 
 // --- the earliest events --------------------------------------------------
@@ -788,9 +789,11 @@ void InvalidateBall(int n) {
   if (n < 0 || n >= kBallCount) return;
   eventCache[n].valid = 0;
   contactRowLow[n] = kContactNone;  // the other rows' bounds stay bounds
+  contactsUnknown[n] = (1u << kBallCount) - 1;
   for (int j = 0; j < kBallCount; ++j) {
     contactTimes[n][j] = kContactUnknown;
     contactTimes[j][n] = kContactUnknown;
+    contactsUnknown[j] |= 1u << n;
   }
 }
 
