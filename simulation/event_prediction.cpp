@@ -472,15 +472,17 @@ const Kinematics& KinematicsOfBall(int i) {
 // Balls of the current snapshot by motion, one bit per ball.
 struct BallMasks {
   std::uint32_t travelling;
+  std::uint32_t moving;   // neither at rest nor pocketed: travelling or spinning
   std::uint32_t onTable;  // not pocketed
 };
 
 BallMasks MasksOf(const BallState* cur) {
-  BallMasks m{0, 0};
+  BallMasks m{0, 0, 0};
   for (int i = 0; i < kBallCount; ++i) {
-    const std::uint32_t bit = 1u << i;
-    if (cur[i].state & kTravelling) m.travelling |= bit;
-    if (cur[i].state != kPocketed) m.onTable |= bit;
+    const std::uint32_t s = cur[i].state;
+    m.travelling |= static_cast<std::uint32_t>((s & kTravelling) != 0) << i;
+    m.moving |= static_cast<std::uint32_t>((s & kStillOrPocketed) == 0) << i;
+    m.onTable |= static_cast<std::uint32_t>(s != kPocketed) << i;
   }
   return m;
 }
@@ -565,25 +567,35 @@ void ContactsOfBall(int i, const BallMasks& m) {
 
 // --- the earliest events --------------------------------------------------
 
-void AddEvent(u32 t, int ball, int contact) {
-  if (t > eventTime) return;
-  if (t < eventTime) {
-    eventTime = t;
-    eventCount = 0;
-  }
-  if (eventCount >= 2 * kMaxEvents) return;
-  events[eventCount / 2] = SimEvent{static_cast<std::int8_t>(ball), static_cast<std::int8_t>(contact)};
-  eventCount += 2;
-}
-
-void CollectCached(bool stateChanges) {
-  const BallState* cur = CurrentSnapshot();
-  for (int i = 0; i < kBallCount; ++i) {
-    if (cur[i].state & kStillOrPocketed) continue;
+// The earliest cached events of the moving balls: their state changes, or
+// their table events when those come sooner (a state change wins a tie), in
+// ball order.
+void CollectCached(const BallMasks& m) {
+  u32 when[kBallCount];
+  u32 changeTime = 0xFFFFFFFFu, tableTime = 0xFFFFFFFFu;  // relative times are below 0xFFFFFFFF
+  std::uint32_t changes = 0, tables = 0;
+  for (std::uint32_t b = m.moving; b != 0; b &= b - 1) {
+    const int i = std::countr_zero(b);
     const EventCacheEntry& e = eventCache[i];
     if (e.time == kTimeForever) continue;
-    if ((e.contact == i) != stateChanges) continue;
-    AddEvent(e.time > simTime ? e.time - simTime : 0, i, e.contact);
+    const u32 t = e.time > simTime ? e.time - simTime : 0;
+    when[i] = t;
+    if (e.contact == i) {
+      changes |= 1u << i;
+      if (t < changeTime) changeTime = t;
+    } else {
+      tables |= 1u << i;
+      if (t < tableTime) tableTime = t;
+    }
+  }
+  const bool change = changeTime <= tableTime;
+  const std::uint32_t from = change ? changes : tables;
+  eventTime = change ? changeTime : tableTime;
+  for (std::uint32_t b = from; b != 0; b &= b - 1) {
+    const int i = std::countr_zero(b);
+    if (when[i] != eventTime) continue;
+    events[eventCount / 2] = SimEvent{static_cast<std::int8_t>(i), static_cast<std::int8_t>(eventCache[i].contact)};
+    eventCount += 2;
   }
 }
 
@@ -676,12 +688,6 @@ void ContactTimesOfBall(int ball) {
   ContactsOfBall(ball, MasksOf(CurrentSnapshot()));
 }
 
-void PredictBallContacts() {
-  ForgetBallAccelerations();
-  const BallMasks m = MasksOf(CurrentSnapshot());
-  for (std::uint32_t rows = m.travelling; rows != 0; rows &= rows - 1) ContactsOfBall(std::countr_zero(rows), m);
-}
-
 std::uint32_t AimLineTableEvent(int ball, std::uint32_t bestTime) {
   const BallMotion& m = ballMotion[ball];
   Best best{bestTime, ball};
@@ -692,18 +698,16 @@ std::uint32_t AimLineTableEvent(int ball, std::uint32_t bestTime) {
   return best.time;
 }
 
-void FindEarliestEvents() {
+namespace {
+
+void FindEarliestEventsOf(const BallMasks& masks) {
   eventTime = 0xFFFFFFFFu;
   eventCount = 0;
   bestBall = 255;
   touchingContact = 0;
   clusterBaseCount = -1;
 
-  CollectCached(true);
-  const u32 afterChanges = eventTime;
-  const int changesCount = eventCount;
-  CollectCached(false);
-  if (eventTime == afterChanges) eventCount = changesCount;  // state changes win ties
+  CollectCached(masks);
 
   // Contacts are gathered apart and replace the list only when earlier.
   const u32 tableTime = eventTime;
@@ -711,7 +715,6 @@ void FindEarliestEvents() {
   int foundCount = 0;
   u32 contactTime = eventTime;
   const BallState* cur = CurrentSnapshot();
-  const BallMasks masks = MasksOf(cur);
   for (std::uint32_t rows = masks.travelling; rows != 0; rows &= rows - 1) {
     const int i = std::countr_zero(rows);
     // A row whose earliest time to come is later than the best so far holds
@@ -779,10 +782,22 @@ void FindEarliestEvents() {
   if (eventTime > 0) ClearContactIgnoreList();
 }
 
+void PredictBallContactsOf(const BallMasks& m) {
+  ForgetBallAccelerations();
+  for (std::uint32_t rows = m.travelling; rows != 0; rows &= rows - 1) ContactsOfBall(std::countr_zero(rows), m);
+}
+
+}  // namespace
+
+void FindEarliestEvents() { FindEarliestEventsOf(MasksOf(CurrentSnapshot())); }
+
+void PredictBallContacts() { PredictBallContactsOf(MasksOf(CurrentSnapshot())); }
+
 void FindNextEvents() {
   PredictBallEvents();
-  PredictBallContacts();
-  FindEarliestEvents();
+  const BallMasks masks = MasksOf(CurrentSnapshot());
+  PredictBallContactsOf(masks);
+  FindEarliestEventsOf(masks);
 }
 
 void InvalidateBall(int n) {
