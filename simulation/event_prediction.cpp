@@ -317,10 +317,18 @@ struct SlideReach {
   i64 farSq;  // (R + root(r2 + margin))^2 in 32.32: centres at least this far are out of reach
 };
 
-SlideReach ReachOf(const SlideKinematics& k, u32 horizon, i64 r2) {
+// |v| and |a| of a sliding ball, rounded up.
+struct SlideSpeeds {
+  u64 v, a;
+};
+
+SlideSpeeds SpeedsOf(const SlideKinematics& k) {
+  return SlideSpeeds{static_cast<u64>(Root(Square(k.vx, k.vy))) + 1, static_cast<u64>(Root(Square(k.ax, k.ay))) + 1};
+}
+
+SlideReach ReachOf(const SlideSpeeds& speeds, u32 horizon, i64 r2) {
   const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 8192;
-  const u64 v = static_cast<u64>(Root(Square(k.vx, k.vy))) + 1;  // |v| and |a| rounded up
-  const u64 a = static_cast<u64>(Root(Square(k.ax, k.ay))) + 1;
+  const u64 v = speeds.v, a = speeds.a;
   if (T > (u64{1} << 24) || v >= (u64{700} << 16) || a >= (u64{700} << 16)) return SlideReach{false, 0};
   const u64 along = ((v * T) >> 24) + 1;
   const u64 curve = ((((a * T) >> 24) + 1) * T >> 25) + 1;
@@ -356,18 +364,16 @@ void CircleSliding(const BallMotion& m, const SlideKinematics& k, const Vec3& p,
 
 // The reach is worked out for the horizon at the start; the horizon only
 // shrinks as nearer events are found, which keeps it a bound.
-void PocketsSliding(const BallMotion& m, Best* best) {
-  const SlideKinematics k = SlideOf(m);
-  const SlideReach reach = ReachOf(k, best->time, CaptureRadiusSquared());
+void PocketsSliding(const BallMotion& m, const SlideKinematics& k, const SlideSpeeds& speeds, Best* best) {
+  const SlideReach reach = ReachOf(speeds, best->time, CaptureRadiusSquared());
   for (int n = 0; n < 6; ++n) {
     if (OutOfReach(reach, m, tableGeometry.pocketDrop[n])) continue;
     CircleSliding(m, k, tableGeometry.pocketDrop[n], CaptureRadiusSquared(), false, kFirstPocket + n, best);
   }
 }
 
-void JawPointsSliding(const BallMotion& m, Best* best) {
-  const SlideKinematics k = SlideOf(m);
-  const SlideReach reach = ReachOf(k, best->time, kOneSquared);
+void JawPointsSliding(const BallMotion& m, const SlideKinematics& k, const SlideSpeeds& speeds, Best* best) {
+  const SlideReach reach = ReachOf(speeds, best->time, kOneSquared);
   for (int j = 0; j < 12; ++j) {
     if (OutOfReach(reach, m, tableGeometry.jawPoints[j])) continue;
     CircleSliding(m, k, tableGeometry.jawPoints[j], kOneSquared, true, kFirstJawPoint + j, best);
@@ -413,8 +419,12 @@ void PredictOneBall(int i) {
       Offer(&best, TimeToZero(m.slipSpeed, physicsConstants.slideFactor), i);
       CushionsSliding(m, &best);
       JawSegmentsSliding(m, &best);
-      JawPointsSliding(m, &best);
-      PocketsSliding(m, &best);
+      {
+        const SlideKinematics k = SlideOf(m);
+        const SlideSpeeds speeds = SpeedsOf(k);
+        JawPointsSliding(m, k, speeds, &best);
+        PocketsSliding(m, k, speeds, &best);
+      }
       break;
     default:
       break;
@@ -495,6 +505,12 @@ std::uint32_t RowPartners(int i, const BallMasks& m) {
   return m.onTable & ~(1u << i) & ~(m.travelling & below);
 }
 
+// The contact quartic's c1, as PolynomialOf forms it.
+i32 LinearTerm(const BallState& a, const Kinematics& ka, const BallState& b, const Kinematics& kb) {
+  const i32 dx = Sub(a.position.x, b.position.x), dy = Sub(a.position.y, b.position.y);
+  return R24(2 * Dot(dx, dy, Sub(ka.vx, kb.vx), Sub(ka.vy, kb.vy)));
+}
+
 ContactPolynomial PolynomialOf(const BallState& a, const Kinematics& ka, const BallState& b, const Kinematics& kb) {
   const i32 dx = Sub(a.position.x, b.position.x), dy = Sub(a.position.y, b.position.y);
   const i32 dvx = Sub(ka.vx, kb.vx), dvy = Sub(ka.vy, kb.vy);
@@ -543,14 +559,18 @@ u32 PredictPair(int i, int j) {
     if (entry > 0x7FFFFFFF) return kContactNone;
     return Stored(RollingTravelTime(static_cast<i32>(entry), a.speed));
   }
-  ContactPolynomial p = PolynomialOf(a, KinematicsOfBall(i), b, KinematicsOfBall(j));
+  const Kinematics& ka = KinematicsOfBall(i);
+  const Kinematics& kb = KinematicsOfBall(j);
+  if (jTravels && a.state == kRolling && b.state == kRolling) {
+    ++predictionStats.solverCalls;
+    // Newton's method starts only when the two close on each other (c1 < 0).
+    if (LinearTerm(a, ka, b, kb) >= 0) return kContactNone;
+  }
+  ContactPolynomial p = PolynomialOf(a, ka, b, kb);
   u32 until = eventCache[i].time;
   if (jTravels && eventCache[j].time < until) until = eventCache[j].time;
   p.horizon = HorizonUntil(until);
-  if (jTravels && a.state == kRolling && b.state == kRolling) {
-    ++predictionStats.solverCalls;
-    return Stored(NewtonRoot(p));
-  }
+  if (jTravels && a.state == kRolling && b.state == kRolling) return Stored(NewtonRoot(p));
   return Stored(SolveContactTime(p));
 }
 
