@@ -346,8 +346,8 @@ bool OutOfReach(const SlideReach& reach, const BallMotion& m, const Vec3& p) {
 }
 
 // Quartic of a sliding ball against the circle of squared radius r2 around p.
-void CircleSliding(const BallMotion& m, const SlideKinematics& k, const Vec3& p, i64 r2, bool jawPoint, int id,
-                   Best* best) {
+ContactPolynomial CirclePolynomial(const BallMotion& m, const SlideKinematics& k, const Vec3& p, i64 r2, u32 horizon,
+                                   bool jawPoint) {
   const i32 dx = Sub(m.position.x, p.x), dy = Sub(m.position.y, p.y);
   ContactPolynomial poly;
   poly.c4x4 = M24(physicsConstants.slideFactor2of7, physicsConstants.slideFactor2of7);
@@ -356,8 +356,14 @@ void CircleSliding(const BallMotion& m, const SlideKinematics& k, const Vec3& p,
   poly.c2 = R24(static_cast<i64>(Square(k.vx, k.vy)) + Dot(k.ax, k.ay, dx, dy));
   poly.c1 = R24(2 * Dot(k.vx, k.vy, dx, dy));
   poly.c0 = R24(static_cast<i64>(Square(dx, dy)) - r2);
-  poly.horizon = best->time < kMaxHorizon ? best->time : kMaxHorizon;
+  poly.horizon = horizon < kMaxHorizon ? horizon : kMaxHorizon;
   poly.jawPoint = jawPoint;
+  return poly;
+}
+
+void CircleSliding(const BallMotion& m, const SlideKinematics& k, const Vec3& p, i64 r2, bool jawPoint, int id,
+                   Best* best) {
+  const ContactPolynomial poly = CirclePolynomial(m, k, p, r2, best->time, jawPoint);
   if (SurelyPositive(poly)) return;
   Offer(best, SolveContactTime(poly), id);
 }
@@ -620,6 +626,17 @@ void CollectCached(const BallMasks& m) {
 }
 
 }  // namespace
+
+ContactPolynomial SlidingCirclePolynomial(const BallMotion& m, const Vec3& centre, std::int64_t r2,
+                                          std::uint32_t horizon, bool jawPoint) {
+  return CirclePolynomial(m, SlideOf(m), centre, r2, horizon, jawPoint);
+}
+
+bool SlidingCirclePassedOver(const BallMotion& m, const Vec3& centre, std::int64_t r2, std::uint32_t horizon) {
+  const SlideKinematics k = SlideOf(m);
+  if (OutOfReach(ReachOf(SpeedsOf(k), horizon, r2), m, centre)) return true;
+  return SurelyPositive(CirclePolynomial(m, k, centre, r2, horizon, false));
+}
 
 ContactPolynomial PairPolynomial(const BallState& a, const BallState& b, std::uint32_t horizon) {
   ContactPolynomial p = PolynomialOf(a, KinematicsOf(a), b, KinematicsOf(b));
