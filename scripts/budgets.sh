@@ -7,10 +7,11 @@
 # Convention: this script counts the simulation's and the computer opponent's
 # workloads itself, then runs every bench/*/budget.sh in name order as
 #   bash bench/NAME/budget.sh BUILD_DIR
-# Each such script sources scripts/callgrind.sh (cg_count, cg_calls,
-# budget_line), builds the targets it needs, prints its own lines with
-# budget_line, names its workloads "NAME.what", and ends with
-# `exit $((budget_over > 0))`. A workload is a fixed input list run a fixed
+# Each such script prints one line per workload in the same JSON form and
+# exits non-zero when a figure is over its budget; it may source
+# scripts/callgrind.sh for cg_count (instructions inside one entry), cg_calls
+# (per call of the entries) and budget_line (the line, counting figures over
+# budget in $budget_over; end with `exit $((budget_over > 0))`). A workload is a fixed input list run a fixed
 # number of times, never an iteration count a timer chooses; the figure is the
 # instructions inside the named entry function divided by the count the line's
 # name gives (per shot, per turn, per frame, per second of audio).
