@@ -27,6 +27,6 @@ report() { # name, instructions, budget
 "$enc" --size 176x144 --frames 30 --pattern pan --quality 48 --keyint 1000 "$work/inter.vp3s" >/dev/null
 key=$(($(count "$work/key.vp3s") / 30))
 inter=$((($(count "$work/inter.vp3s") - key) / 29))
-report vp3_key_frame_176x144_pan_q48 $key 1252000
-report vp3_inter_frame_176x144_pan_q48 $inter 973000
+report vp3_key_frame_176x144_pan_q48 $key 1189000
+report vp3_inter_frame_176x144_pan_q48 $inter 928000
 exit $over
