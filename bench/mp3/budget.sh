@@ -28,5 +28,5 @@ workload() { # name, budget per audio second, lame options
   echo "{\"workload\": \"$name\", \"instructions\": $perSecond, \"budget\": $budget}"
   [ "$perSecond" -le "$budget" ] || over=1
 }
-workload mp3_stereo44k_128k_per_second 19000000 -b 128 -m j
+workload mp3_stereo44k_128k_per_second 18900000 -b 128 -m j
 exit $over

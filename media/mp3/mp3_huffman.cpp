@@ -111,8 +111,12 @@ bool Mp3CodeSetIsPrefixFree(const Mp3CodeSet& set) {
   return true;
 }
 
-int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& r,
+int DecodeHuffmanLines(Mp3BitPointer* pointer, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& r,
                        const Mp3FrameHeader& header, int32_t budget) {
+  // A copy of the pointer, so that the stores of lines are not taken as
+  // writes to its position.
+  Mp3BitPointer copy = *pointer;
+  Mp3BitPointer* bits = &copy;
   const uint32_t start = bits->position;
   const uint32_t end = start + static_cast<uint32_t>(budget < 0 ? 0 : budget);
   bool valid = r.big_values >= 0 && 2 * r.big_values <= 576 && r.block_type >= 0 && r.block_type <= 3 &&
@@ -126,7 +130,7 @@ int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzero
   if (!valid || budget == 0) {
     std::memset(lines, 0, sizeof(int32_t) * 576);
     *nonzeroBound = 0;
-    bits->position = end;
+    pointer->position = end;
     return valid ? 0 : -2;
   }
 
@@ -234,6 +238,6 @@ int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzero
   int bound = i < 576 ? i : 576;
   while (bound > 0 && lines[bound - 1] == 0) --bound;
   *nonzeroBound = bound;
-  bits->position = end;
+  pointer->position = end;
   return result;
 }
