@@ -544,7 +544,10 @@ void AudioEngine::WaveOutProc(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR first
   e->QueueNextBuffer();
 }
 
+void (*volumeChangeHook)(DWORD value) = nullptr;
+
 void AudioEngine::SetVolume(DWORD v) {
+  if (volumeChangeHook) volumeChangeHook(v);
   volume = v;
   waveOutSetVolume(nullptr, v ? v : savedSystemVolume);
 }

@@ -135,3 +135,5 @@ extern CRITICAL_SECTION audioLock;
 extern AudioEngine* audioEngine;
 // The system volume the shell saved at start-up; SetVolume(0) restores it.
 extern DWORD savedSystemVolume;
+// Told of every SetVolume value, for the run log; null when nobody listens.
+extern void (*volumeChangeHook)(DWORD value);
