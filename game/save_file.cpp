@@ -1,6 +1,7 @@
 #include "game/save_file.h"
 
 #include "game/data_folder.h"
+#include "game/run_log.h"
 #include "platform/files.h"
 #include "platform/wide_format.h"
 
@@ -17,6 +18,17 @@ bool WriteSaveFile(const WCHAR* path, const SavePiece* pieces, int pieceCount) {
   ok = ok && FlushFileBuffers(file);
   CloseHandle(file);
   ok = ok && MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFileW(temporary);
-  return ok;
+  if (!ok) {
+    DeleteFileW(temporary);
+    return false;
+  }
+  if (RunLogActive()) {
+    const WCHAR* name = path;
+    for (const WCHAR* p = path; *p; ++p)
+      if (*p == u'\\') name = p + 1;
+    DWORD bytes = 0;
+    for (int i = 0; i < pieceCount; ++i) bytes += pieces[i].count;
+    LogLine("save").WStr("file", name).Int("bytes", bytes);
+  }
+  return true;
 }

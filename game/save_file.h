@@ -11,5 +11,6 @@ struct SavePiece {
 };
 
 // Writes the pieces, in order, as the whole of the file at path. False (and
-// the old file untouched) when anything fails.
+// the old file untouched) when anything fails. A finished save is a "save"
+// line {file, bytes} in the run log.
 bool WriteSaveFile(const WCHAR* path, const SavePiece* pieces, int pieceCount);

@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/headless/wave_capture.h"
+#include "platform/messages.h"
 
 
 DWORD GetTickCount() {
@@ -17,7 +18,9 @@ DWORD GetTickCount() {
 
 void Sleep(DWORD milliseconds) {
   if (CurrentPlatformBackend() == PlatformBackend::Headless) {
-    VirtualClockAdvance(milliseconds);
+    // Script steps due meanwhile happen at their times (a captured frame
+    // shows the screen as it is during the sleep).
+    DeliverScriptStepsUntil(VirtualClockNow() + milliseconds);
     HeadlessAudioRun();  // the wave output plays through the time slept
     return;
   }

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/sync.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -365,6 +366,7 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD moveM
 
 BOOL CloseHandle(HANDLE object) {
   if (object == INVALID_HANDLE_VALUE || object == nullptr) return FALSE;
+  if (CloseEventHandle(object)) return TRUE;
   std::intptr_t v = reinterpret_cast<std::intptr_t>(object) - 1;
   if (v < 0 || v > INT_MAX) return FALSE;
   int fd = static_cast<int>(v);

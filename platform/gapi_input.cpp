@@ -2,10 +2,12 @@
 
 #include <atomic>
 
+#include "platform/display_panel.h"
 #include "platform/messages.h"
 
 namespace {
 std::atomic<bool> inputOpen{false};
+std::atomic<int> suspends{0}, resumes{0}, closeInputs{0};
 
 GXKeyPoint At(LONG x, LONG y) { return GXKeyPoint{x, y}; }
 }  // namespace
@@ -17,10 +19,31 @@ int GXOpenInput() {
 
 int GXCloseInput() {
   inputOpen = false;
+  ++closeInputs;
   return 1;
 }
 
 bool GXInputOpen() { return inputOpen; }
+
+int GXSuspend() {
+  ++suspends;
+  PanelSetSuspended(true);
+  return 1;
+}
+
+int GXResume() {
+  ++resumes;
+  PanelSetSuspended(false);
+  return 1;
+}
+
+GXSuspendCounts GXGetSuspendCounts() { return GXSuspendCounts{suspends, resumes, closeInputs}; }
+
+void GXResetSuspendCounts() {
+  suspends = 0;
+  resumes = 0;
+  closeInputs = 0;
+}
 
 GXKeyList GXGetDefaultKeys(int /*options*/) {
   GXKeyList keys{};

@@ -38,6 +38,17 @@ struct GXKeyList {
 int GXOpenInput();
 int GXCloseInput();
 bool GXInputOpen();
+// While the game is in the background: the display hands out no frame memory
+// (GXBeginDraw returns NULL) until GXResume. Both are counted.
+int GXSuspend();
+int GXResume();
+struct GXSuspendCounts {
+  int suspends;
+  int resumes;
+  int closeInputs;
+};
+GXSuspendCounts GXGetSuspendCounts();
+void GXResetSuspendCounts();
 
 // The desktop stand-in's keys: the arrow keys, soft key 1, soft key 2, Talk
 // and the action key (Return), whatever the options.

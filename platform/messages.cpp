@@ -9,6 +9,7 @@
 #include "platform/headless/scripted_input.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/window_signals.h"
 
 namespace {
 
@@ -36,15 +37,20 @@ void NoteKeys(const MSG& m) {
     held[m.wParam] = m.message == WM_KEYDOWN;
 }
 
-// Moves the script's due steps into the queue (headless).
+// Moves the script's due messages into the queue and runs its due actions
+// (headless). An action may post messages or end the process.
 void TakeScript(DWORD now) {
-  MSG step;
-  while (ScriptTakeDue(now, &step)) queue.push_back(step);
+  ScriptStep step;
+  while (ScriptTakeDue(now, &step)) {
+    if (step.action) step.action(step.context);
+    else queue.push_back(step.message);
+  }
 }
 
 // The next message without waiting: queued ones first, then a due timer tick.
 bool Fetch(MSG* out, bool remove) {
   std::lock_guard<std::recursive_mutex> hold(lock);
+  DeliverWindowSignals();
   DWORD now = Now();
   if (Headless()) TakeScript(now);
   if (!queue.empty()) {
@@ -142,6 +148,24 @@ BOOL PeekMessageW(MSG* message, HWND, UINT, UINT, UINT remove) {
   return Fetch(message, (remove & PM_REMOVE) != 0) ? 1 : 0;
 }
 
+void DeliverScriptStepsUntil(DWORD target) {
+  std::lock_guard<std::recursive_mutex> hold(lock);
+  for (;;) {
+    DWORD now = VirtualClockNow();
+    DWORD next = 0;
+    if (!ScriptNextTime(&next) || static_cast<LONG>(next - target) > 0) break;
+    if (!Due(next, now)) VirtualClockSet(next);
+    TakeScript(VirtualClockNow());
+  }
+  if (!Due(target, VirtualClockNow())) VirtualClockSet(target);
+}
+
+BOOL PostMessageFirstW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  std::lock_guard<std::recursive_mutex> hold(lock);
+  queue.push_front(MSG{window, message, wParam, lParam, Now(), {0, 0}});
+  return 1;
+}
+
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::recursive_mutex> hold(lock);
   queue.push_back(MSG{window, message, wParam, lParam, Now(), {0, 0}});
@@ -176,7 +200,9 @@ BOOL KillTimer(HWND, UINT_PTR id) {
 
 SHORT GetAsyncKeyState(int virtualKey) {
   std::lock_guard<std::recursive_mutex> hold(lock);
-  if (virtualKey < 0 || virtualKey >= 256) return 0;
+  // Codes 0-4 stand for pointer buttons on desktop systems: a held stylus is
+  // never a held key.
+  if (virtualKey <= 4 || virtualKey >= 256) return 0;
   return held[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
 }
 

@@ -71,6 +71,13 @@ BOOL GetMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void PostQuitMessage(int exitCode);
+// As PostMessageW, but ahead of everything queued (the system's own window
+// changes, which come before input already waiting).
+BOOL PostMessageFirstW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Headless: lets the virtual clock run to target, stopping at each script
+// step due on the way to deliver it (the virtual Sleep).
+void DeliverScriptStepsUntil(DWORD target);
 
 // A timer posts WM_TIMER (wParam = its id) every elapse milliseconds. Ticks
 // come only when no other message waits and never pile up: a program that
@@ -79,7 +86,8 @@ void PostQuitMessage(int exitCode);
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, void* timerProc);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
-// 0x8000 while the key is held (as the delivered key messages say), else 0.
+// 0x8000 while the key is held (as the delivered key messages say), else 0;
+// always 0 for codes 0x00-0x04.
 SHORT GetAsyncKeyState(int virtualKey);
 
 // Forgets every message, timer and held key, and the quit state (tests and

@@ -493,11 +493,14 @@ void TableModel::Draw(std::int32_t retransform) {
 
 void TableModel::DrawPocketLayer() {
   if (!device || !Loaded()) return;
-  auto* gapi = static_cast<GapiDevice*>(device);
-  gapi->spanMode = kSpanColourKey;
-  device->SetTexture(0, altTexture);
-  DrawGroup(groups[kPocketGroup]);
-  gapi->spanMode = kSpanOpaque;
+  // The pocket picture is keyed outside the hole, which only the game-API
+  // device's filler honours; other devices draw no pocket quads.
+  if (GapiDevice* gapi = AsGapiDevice(device)) {
+    gapi->spanMode = kSpanColourKey;
+    device->SetTexture(0, altTexture);
+    DrawGroup(groups[kPocketGroup]);
+    gapi->spanMode = kSpanOpaque;
+  }
   device->SetTexture(0, clothTexture);
   DrawGroup(groups[1]);
 }

@@ -16,7 +16,8 @@ configure() { # dir, extra args...
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
 }
 
-configure build -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+. scripts/release_tree.sh
+configure_release "$root"
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DFELTMOOR_SANITIZE=ON -DFELTMOOR_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
 
@@ -45,6 +46,9 @@ if [ "$a" != "$b" ]; then
   exit 1
 fi
 echo "determinism: ok"
+
+echo "== instruction budgets (callgrind, Release)"
+bash scripts/budgets.sh build
 
 # One closing line over both trees.
 cat "$logs"/*.log | awk '/tests passed, [0-9]+ tests failed out of/ {

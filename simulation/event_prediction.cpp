@@ -2,6 +2,8 @@
 // contacts, and the list of the earliest simultaneous events.
 #include "simulation/event_prediction.h"
 
+#include <bit>
+
 #include "simulation/ball_motion.h"
 #include "simulation/physics_math.h"
 #include "simulation/snapshot_ring.h"
@@ -383,9 +385,42 @@ Kinematics KinematicsOf(const BallState& b) {
   return k;
 }
 
-void ComputeBallAccelerations() {
-  const BallState* cur = CurrentSnapshot();
-  for (int i = 0; i < kBallCount; ++i) kin[i] = KinematicsOf(cur[i]);
+// kin[i] is worked out from the current snapshot the first time a pair
+// prediction of this search needs it (most searches predict few pairs).
+std::uint32_t kinKnown;  // bit i: kin[i] holds ball i's motion in the current snapshot
+
+void ForgetBallAccelerations() { kinKnown = 0; }
+
+const Kinematics& KinematicsOfBall(int i) {
+  if (!(kinKnown & (1u << i))) {
+    kin[i] = KinematicsOf(CurrentSnapshot()[i]);
+    kinKnown |= 1u << i;
+  }
+  return kin[i];
+}
+
+// Balls of the current snapshot by motion, one bit per ball.
+struct BallMasks {
+  std::uint32_t travelling;
+  std::uint32_t onTable;  // not pocketed
+};
+
+BallMasks MasksOf(const BallState* cur) {
+  BallMasks m{0, 0};
+  for (int i = 0; i < kBallCount; ++i) {
+    const std::uint32_t bit = 1u << i;
+    if (cur[i].state & kTravelling) m.travelling |= bit;
+    if (cur[i].state != kPocketed) m.onTable |= bit;
+  }
+  return m;
+}
+
+// The partners whose contact with ball i is kept in i's row: every other ball
+// on the table, except travelling balls of a lower number (the pair is in
+// their row).
+std::uint32_t RowPartners(int i, const BallMasks& m) {
+  const std::uint32_t below = (1u << i) - 1;
+  return m.onTable & ~(1u << i) & ~(m.travelling & below);
 }
 
 ContactPolynomial PolynomialOf(const BallState& a, const Kinematics& ka, const BallState& b, const Kinematics& kb) {
@@ -436,7 +471,7 @@ u32 PredictPair(int i, int j) {
     if (entry > 0x7FFFFFFF) return kContactNone;
     return Stored(RollingTravelTime(static_cast<i32>(entry), a.speed));
   }
-  ContactPolynomial p = PolynomialOf(a, kin[i], b, kin[j]);
+  ContactPolynomial p = PolynomialOf(a, KinematicsOfBall(i), b, KinematicsOfBall(j));
   u32 until = eventCache[i].time;
   if (jTravels && eventCache[j].time < until) until = eventCache[j].time;
   p.horizon = HorizonUntil(until);
@@ -447,12 +482,9 @@ u32 PredictPair(int i, int j) {
   return Stored(SolveContactTime(p));
 }
 
-void ContactsOfBall(int i) {
-  const BallState* cur = CurrentSnapshot();
-  for (int j = 0; j < kBallCount; ++j) {
-    if (j == i || cur[j].state == kPocketed) continue;
-    const bool jTravels = (cur[j].state & kTravelling) != 0;
-    if (jTravels && j < i) continue;
+void ContactsOfBall(int i, const BallMasks& m) {
+  for (std::uint32_t partners = RowPartners(i, m); partners != 0; partners &= partners - 1) {
+    const int j = std::countr_zero(partners);
     if (contactTimes[i][j] != kContactUnknown) continue;
     contactTimes[i][j] = PredictPair(i, j);
   }
@@ -567,16 +599,14 @@ void PredictBallEvents() {
 }
 
 void ContactTimesOfBall(int ball) {
-  ComputeBallAccelerations();
-  ContactsOfBall(ball);
+  ForgetBallAccelerations();
+  ContactsOfBall(ball, MasksOf(CurrentSnapshot()));
 }
 
 void PredictBallContacts() {
-  ComputeBallAccelerations();
-  const BallState* cur = CurrentSnapshot();
-  for (int i = 0; i < kBallCount; ++i) {
-    if (cur[i].state & kTravelling) ContactsOfBall(i);
-  }
+  ForgetBallAccelerations();
+  const BallMasks m = MasksOf(CurrentSnapshot());
+  for (std::uint32_t rows = m.travelling; rows != 0; rows &= rows - 1) ContactsOfBall(std::countr_zero(rows), m);
 }
 
 std::uint32_t AimLineTableEvent(int ball, std::uint32_t bestTime) {
@@ -608,12 +638,12 @@ void FindEarliestEvents() {
   int foundCount = 0;
   u32 contactTime = eventTime;
   const BallState* cur = CurrentSnapshot();
-  for (int i = 0; i < kBallCount; ++i) {
-    if (!(cur[i].state & kTravelling)) continue;
-    for (int j = 0; j < kBallCount; ++j) {
-      if (j == i || cur[j].state == kPocketed) continue;
-      const bool jTravels = (cur[j].state & kTravelling) != 0;
-      if (jTravels && j < i) continue;
+  const BallMasks masks = MasksOf(cur);
+  for (std::uint32_t rows = masks.travelling; rows != 0; rows &= rows - 1) {
+    const int i = std::countr_zero(rows);
+    for (std::uint32_t partners = RowPartners(i, masks); partners != 0; partners &= partners - 1) {
+      const int j = std::countr_zero(partners);
+      const bool jTravels = (masks.travelling >> j) & 1u;
       const u32 ct = contactTimes[i][j];
       if (ct >= kContactNone || ct < simTime) continue;
       const u32 t = ct - simTime;

@@ -64,6 +64,10 @@ std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w);
 // Each component of c times (a >> 3) / 32.
 std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a);
 
+class GapiDevice;
+// d as the game-API device when it is one, else NULL.
+GapiDevice* AsGapiDevice(GraphicsDevice* d);
+
 class GapiDevice : public GraphicsDevice {
  public:
   GapiDevice();

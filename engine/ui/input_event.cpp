@@ -4,7 +4,7 @@ InputEventSource::~InputEventSource() = default;
 
 int InputEventSource::GetNextEvent(InputEvent* record) {
   if (record == nullptr) return 0;
-  if (pump == nullptr) {
+  if (pump == nullptr || inputEnded) {
     record->message = record->wParam = record->lParam = 0;
     return 0;
   }

@@ -34,10 +34,17 @@ class InputEventSource {
   void SetWindow(HWND handle) { window = handle; }
   // Runs the pump for the record and returns 0. Afterwards the record holds
   // the next event, or message 0 when the pump ended without one (also when
-  // no pump is installed).
+  // no pump is installed, and once the input has ended).
   int GetNextEvent(InputEvent* record);
+
+  // True once the pump has said no input will ever come again (a scripted
+  // source that ran out). The game's own pump never sets it: it ends the
+  // program instead.
+  bool Ended() const { return inputEnded != 0; }
 
   HWND window = nullptr;
   std::uint32_t reserved = 0;
   EventPumpCallback pump = nullptr;  // stored by the application shell; not owned
+  // Set by a pump whose input has ended; GetNextEvent then hands out message 0.
+  std::uint8_t inputEnded = 0;
 };

@@ -63,6 +63,17 @@ int32_t AppendToMp3Ring(Mp3InputRing* ring, const uint8_t* bytes, int32_t n) {
   return count;
 }
 
+int32_t Id3v2TagLength(const uint8_t* bytes, int32_t n) {
+  if (n < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3' || bytes[3] == 0xFF || bytes[4] == 0xFF)
+    return 0;
+  int32_t size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (bytes[i] & 0x80) return 0;
+    size = (size << 7) | bytes[i];
+  }
+  return 10 + size + ((bytes[5] & 0x10) ? 10 : 0);
+}
+
 int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) {
   const int32_t r0 = ring->read;
   if (ring->read == ring->last) return kMp3NotEnoughData;
@@ -134,8 +145,7 @@ int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) 
                   &state->previousSubbands[c], record.window_switching_flag ? record.block_type : 0,
                   record.window_switching_flag ? record.mixed_block_flag : 0);
       for (int s = 0; s < 18; ++s)
-        SynthesizePcm(state->imdctOut[c] + 32 * s, output + g * 1152 + c + 64 * s, state->synthesisV[c],
-                      &state->synthesisPosition[c], 2);
+        SynthesizePcm(state->imdctOut[c] + 32 * s, output + g * 1152 + c + 64 * s, &state->synthesis[c], 2);
     }
   }
   return kMp3Decoded;

@@ -6,20 +6,28 @@
 namespace {
 
 std::mutex lock;
-std::deque<MSG> steps;  // in time order
+std::deque<ScriptStep> steps;  // in time order
 
 LPARAM PackPoint(int x, int y) {
   return static_cast<LPARAM>((static_cast<DWORD>(x) & 0xFFFF) | ((static_cast<DWORD>(y) & 0xFFFF) << 16));
 }
 
+void Insert(const ScriptStep& step) {
+  std::lock_guard<std::mutex> hold(lock);
+  const DWORD time = step.message.time;
+  auto at = steps.end();
+  while (at != steps.begin() && static_cast<LONG>((at - 1)->message.time - time) > 0) --at;
+  steps.insert(at, step);
+}
+
 }  // namespace
 
 void ScriptMessage(DWORD time, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::lock_guard<std::mutex> hold(lock);
-  MSG step{nullptr, message, wParam, lParam, time, {0, 0}};
-  auto at = steps.end();
-  while (at != steps.begin() && (at - 1)->time > time) --at;
-  steps.insert(at, step);
+  Insert(ScriptStep{MSG{nullptr, message, wParam, lParam, time, {0, 0}}, nullptr, nullptr});
+}
+
+void ScriptAction(DWORD time, ScriptActionFn action, void* context) {
+  Insert(ScriptStep{MSG{nullptr, WM_NULL, 0, 0, time, {0, 0}}, action, context});
 }
 
 void ScriptKeyPress(DWORD time, UINT virtualKey) {
@@ -49,9 +57,9 @@ void ScriptClear() {
   steps.clear();
 }
 
-bool ScriptTakeDue(DWORD now, MSG* out) {
+bool ScriptTakeDue(DWORD now, ScriptStep* out) {
   std::lock_guard<std::mutex> hold(lock);
-  if (steps.empty() || static_cast<LONG>(steps.front().time - now) > 0) return false;
+  if (steps.empty() || static_cast<LONG>(steps.front().message.time - now) > 0) return false;
   *out = steps.front();
   steps.pop_front();
   return true;
@@ -60,6 +68,6 @@ bool ScriptTakeDue(DWORD now, MSG* out) {
 bool ScriptNextTime(DWORD* time) {
   std::lock_guard<std::mutex> hold(lock);
   if (steps.empty()) return false;
-  *time = steps.front().time;
+  *time = steps.front().message.time;
   return true;
 }

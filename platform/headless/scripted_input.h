@@ -25,8 +25,22 @@ void ScriptTap(DWORD time, int screenX, int screenY);
 std::size_t ScriptPending();
 void ScriptClear();
 
+// Something to do at a virtual time instead of a message (the headless
+// runner's frame captures, window events and checks). Actions run on the
+// window thread, in time order with the messages, also while the program
+// sleeps.
+using ScriptActionFn = void (*)(void* context);
+void ScriptAction(DWORD time, ScriptActionFn action, void* context);
+
+// A step: a message, or an action when action is set.
+struct ScriptStep {
+  MSG message;
+  ScriptActionFn action;
+  void* context;
+};
+
 // For the message queue: moves the first step due at or before now into
 // *out; false when none is due.
-bool ScriptTakeDue(DWORD now, MSG* out);
+bool ScriptTakeDue(DWORD now, ScriptStep* out);
 // The time of the next step; false when the script is used up.
 bool ScriptNextTime(DWORD* time);

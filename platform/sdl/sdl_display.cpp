@@ -109,3 +109,16 @@ bool SdlWindowToPanel(int windowX, int windowY, int* panelX, int* panelY) {
   *panelY = kPanelHeight - 1 - vx;
   return true;
 }
+
+void SdlDisplayRaise() {
+  if (window) SDL_RaiseWindow(window);
+}
+
+void SdlKeepScreenOn(bool on) {
+  if (!videoStarted) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    videoStarted = true;
+  }
+  if (on) SDL_DisableScreenSaver();
+  else SDL_EnableScreenSaver();
+}

@@ -13,5 +13,9 @@ void SdlDisplayPresent(const WORD* panel);
 // Handles pending window events; false once the window has been closed.
 bool SdlDisplayPump();
 void SdlDisplayClose();
+// Brings the window to the front.
+void SdlDisplayRaise();
+// While held, the screen saver stays off (the backlight kept on).
+void SdlKeepScreenOn(bool on);
 // Turns a point in window pixels back into a panel point; false outside it.
 bool SdlWindowToPanel(int windowX, int windowY, int* panelX, int* panelY);

@@ -5,11 +5,15 @@
 #include "platform/clock.h"
 #include "platform/display_panel.h"
 #include "platform/sdl/sdl_display.h"
+#include "platform/window.h"
 
 namespace {
 
 int lastPanelX = 0, lastPanelY = 0;
 bool stylusDown = false;
+// The second message of a focus change (WM_ACTIVATE comes first).
+MSG pendingSecond{};
+bool haveSecond = false;
 
 LPARAM PackPoint(int x, int y) {
   return static_cast<LPARAM>((static_cast<DWORD>(x) & 0xFFFF) | ((static_cast<DWORD>(y) & 0xFFFF) << 16));
@@ -26,11 +30,21 @@ bool Translate(const SDL_Event& e, MSG* out) {
   *out = MSG{nullptr, WM_NULL, 0, 0, GetTickCount(), {0, 0}};
   switch (e.type) {
     case SDL_QUIT:
-      out->message = WM_QUIT;
+      out->message = WM_CLOSE;
       return true;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        out->message = WM_QUIT;
+        out->message = WM_CLOSE;
+        return true;
+      }
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        const bool gained = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+        out->message = WM_ACTIVATE;
+        out->wParam = gained ? WA_ACTIVE : WA_INACTIVE;
+        pendingSecond = *out;
+        pendingSecond.message = gained ? WM_SETFOCUS : WM_KILLFOCUS;
+        pendingSecond.wParam = 0;
+        haveSecond = true;
         return true;
       }
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
@@ -114,6 +128,11 @@ UINT SdlKeyToVirtualKey(int sdlKey) {
 }
 
 bool SdlNextInput(MSG* out, int waitMs) {
+  if (haveSecond) {
+    haveSecond = false;
+    *out = pendingSecond;
+    return true;
+  }
   if (!SdlDisplayIsOpen()) {
     if (waitMs > 0) SDL_Delay(static_cast<Uint32>(waitMs));
     return false;

@@ -11,6 +11,7 @@ UINT SdlKeyToVirtualKey(int sdlKey);
 // Waits up to waitMs for window input and turns the first event that means
 // something to the handset into *out: key down/up (SDL's own repeats are
 // dropped), stylus down/move/up from the left mouse button at the panel point
-// under the mouse, WM_PAINT when the window needs redrawing, WM_QUIT when it
-// is closed. False when nothing arrived. Without a window it only waits.
+// under the mouse, WM_PAINT when the window needs redrawing, WM_CLOSE when it
+// is closed, WM_ACTIVATE then WM_KILLFOCUS or WM_SETFOCUS when it loses or
+// gains the focus. False when nothing arrived. Without a window it only waits.
 bool SdlNextInput(MSG* out, int waitMs);

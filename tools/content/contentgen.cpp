@@ -2,8 +2,10 @@
 // So far: the four bitmap fonts, as loose files both in the program folder
 // and in its "UI" folder (the game asks for them in both places), the
 // resource archive res.ark, in both folders too, holding the sound-effect
-// bank and the overlay's ball icons, and each hall's archive Rooms/<Hall>/<Hall>.ark with its room
-// pictures, table pictures and table model, and the cue stick's model and pictures.
+// bank, the overlay's ball icons, the front-end screens' pictures and the two
+// splash pictures, each hall's archive Rooms/<Hall>/<Hall>.ark with its room
+// pictures, table pictures and table model, and the cue stick's model and
+// pictures (the Garage's also holds the music, Garage.mp3), and the movies in Movies/.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,11 +17,16 @@
 #include "tools/content/effect_synth.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/font_raster.h"
+#include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
+#include "tools/content/screen_pictures.h"
+#include "tools/content/movie_content.h"
+#include "tools/content/music_content.h"
 #include "tools/content/snd_writer.h"
 #include "tools/content/stick_content.h"
 #include "tools/content/table_content.h"
 #include "tools/content/tga_writer.h"
+#include "tools/content/title_cards.h"
 #include "tools/support/usage_error.h"
 
 namespace {
@@ -29,7 +36,7 @@ const char kUsageLine[] = "contentgen --out DIR [--json]";
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: contentgen --out DIR [--json]\n"
-               "Generates the default content (fonts, res.ark, the hall archives) into DIR.\n"
+               "Generates the default content (fonts, res.ark, the hall archives, the movies) into DIR.\n"
                "  --json   print each font's metrics and each sound effect's size as JSON\n");
 }
 
@@ -100,6 +107,9 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
+    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures()})
+      for (const HallPicture& p : pictures)
+        resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);
@@ -117,13 +127,30 @@ int main(int argc, char** argv) {
       for (const HallPicture& p : StickPictures())
         members.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
       members.push_back({"Stick.fmo", WriteStickModel()});
+      if (hall == 0) {
+        // The music of the menus and of every hall.
+        std::vector<std::uint8_t> music;
+        if (!EncodeMp3(SynthesiseMenuMusic(), 32, &music, &error)) throw std::runtime_error("Garage.mp3: " + error);
+        members.push_back({"Garage.mp3", music});
+      }
       std::vector<BYTE> hallArchive;
       if (!BuildArchive(members, &hallArchive, &error)) throw std::runtime_error(std::string(HallName(hall)) + ": " + error);
       const std::string name = HallName(hall);
       WriteFile(std::filesystem::path(out) / "Rooms" / name / (name + ".ark"), hallArchive);
       halls.emplace_back(name, hallArchive.size());
     }
+    std::vector<std::pair<std::string, std::size_t>> movies;
+    for (int m = 0; m < static_cast<int>(GameMovies().size()); ++m) {
+      std::vector<std::uint8_t> movie;
+      const std::string file = GameMovies()[static_cast<std::size_t>(m)].file;
+      if (!BuildMovie(m, &movie, &error)) throw std::runtime_error(file + ": " + error);
+      WriteFile(std::filesystem::path(out) / "Movies" / file, movie);
+      movies.emplace_back(file, movie.size());
+    }
     if (json) {
+      std::printf("], \"movies\": [");
+      for (std::size_t i = 0; i < movies.size(); ++i)
+        std::printf("%s{\"name\": \"%s\", \"bytes\": %zu}", i ? ", " : "", movies[i].first.c_str(), movies[i].second);
       std::printf("], \"halls\": [");
       for (std::size_t i = 0; i < halls.size(); ++i)
         std::printf("%s{\"name\": \"%s\", \"bytes\": %zu}", i ? ", " : "", halls[i].first.c_str(), halls[i].second);

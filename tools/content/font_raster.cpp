@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/";
+const char* const kDejaVu = kDejaVuFolder;
 
 // Codes 128 to 158 take the handset code page's punctuation where it has one.
 char32_t CodeToUnicode(int code) {
@@ -40,6 +40,11 @@ const FontRecipe* GameFontRecipes(int* count) {
   };
   *count = 4;
   return kFonts;
+}
+
+FontRecipe TitleFontRecipe(int pixelSize) {
+  return FontRecipe{"Title", std::string(kDejaVu) + "DejaVuSerifCondensed-Bold.ttf", pixelSize, pixelSize + pixelSize / 4,
+                    pixelSize};
 }
 
 FontStrip RasteriseFont(const FontRecipe& recipe) {

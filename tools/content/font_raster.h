@@ -17,5 +17,11 @@ struct FontRecipe {
 // Throws std::runtime_error when the font file cannot be read.
 FontStrip RasteriseFont(const FontRecipe& recipe);
 
+// The folder of the DejaVu font files.
+inline constexpr char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu/";
+
 // The four fonts the game opens.
 const FontRecipe* GameFontRecipes(int* count);
+
+// A large bold serif face for titles drawn into pictures (not a game font).
+FontRecipe TitleFontRecipe(int pixelSize);

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
         "usage: mp3dec IN.mp3 OUT.pcm\n"
-        "Decodes IN.mp3 (MPEG-1 or MPEG-2 Layer III) to signed 16-bit little-endian PCM\n"
-        "(interleaved for stereo) and prints JSON: sample_rate, channels, frames_decoded,\n"
+        "Decodes IN.mp3 (MPEG-1 or MPEG-2 Layer III; a leading ID3v2 tag is skipped) to\n"
+        "signed 16-bit little-endian PCM (interleaved for stereo) and prints JSON:\n"
+        "sample_rate, channels, frames_decoded,\n"
         "frames_rejected (per result code) and granules_zeroed (bands dropped because\n"
         "global_gain was above 210).\n");
     return 0;
@@ -52,7 +53,10 @@ int main(int argc, char** argv) {
   auto ring = std::make_unique<Mp3InputRing>();
   auto state = std::make_unique<Mp3DecoderState>();
   ResetMp3Decoder(state.get(), ring.get());
-  size_t offset = 0;
+  // An ID3v2 tag at the start is skipped by its stated length: its text (a
+  // UTF-16 byte-order mark, say) can look like a frame sync.
+  size_t offset = static_cast<size_t>(Id3v2TagLength(file.data(), static_cast<int32_t>(file.size())));
+  if (offset >= file.size()) offset = file.size() - 1;
   int sampleRate = 0;
   int channels = 0;
   long decoded = 0;

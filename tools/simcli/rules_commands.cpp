@@ -115,7 +115,7 @@ int ChooseTarget(std::mt19937_64& rng) {
   return candidates[rng() % count];
 }
 
-struct Stroke {
+struct PlayedStroke {
   Vec2 direction;
   std::int32_t speed;
   std::int32_t tipSide;
@@ -123,8 +123,8 @@ struct Stroke {
   std::int32_t elevation;
 };
 
-Stroke RandomStroke(std::mt19937_64& rng, int target, bool isBreak) {
-  Stroke s{};
+PlayedStroke RandomStroke(std::mt19937_64& rng, int target, bool isBreak) {
+  PlayedStroke s{};
   Vec2 d;
   const Vec3 cue = tableBalls[0].position;
   if (target != 0 && rng() % 8 != 0) {
@@ -254,7 +254,7 @@ std::string CheckInvariants(std::uint32_t offBefore, std::uint32_t placedMask, l
 // matter for the referee but a fault of the physics: it is reported with the
 // shot that sent it there (as a layout and stroke for simcli shot), taken off
 // the table, and fails the run.
-int TakeOffEscapedBalls(std::uint32_t placedMask, long long shot, const Stroke& s) {
+int TakeOffEscapedBalls(std::uint32_t placedMask, long long shot, const PlayedStroke& s) {
   int escaped = 0;
   for (int n = 0; n < kBallCount; ++n) {
     TableBall& b = tableBalls[n];
@@ -312,6 +312,15 @@ void RackForBreak(int game, std::uint32_t seed, std::int32_t cueX) {
   tableBalls[0].position.x = cueX;
 }
 
+Stroke SetUpGameBreak(int game, bool large, std::uint32_t seed, std::int32_t speed) {
+  SetUpTable(large);
+  std::mt19937 rng(seed);
+  const std::int32_t cueX = static_cast<std::int32_t>(rng() % 2049) * 256 - 4 * kFixOne;
+  RackForBreak(game, seed, cueX);
+  const Vec2 d = DirectionTo(0, 0, FootSpotY());
+  return Stroke{d.x, d.y, speed, 0, 0, 768};
+}
+
 int RunSelfplay(int argc, char** argv) {
   Options args = ParseOptions(argc, argv, 2, {"--game", "--shots", "--seed", "--table", "--race", "--mode", "--points", "--balls"});
   if (!args.count("--game") || !args.count("--shots") || !args.count("--seed"))
@@ -337,7 +346,7 @@ int RunSelfplay(int argc, char** argv) {
     if (args["--mode"] == "computer") {
       vsComputer = true;
     } else if (args["--mode"] != "two") {
-      Fail("bad mode '" + args["--mode"] + "' (two or computer)");
+      Misused("bad mode '" + args["--mode"] + "' (two or computer)");
     }
   }
 
@@ -369,7 +378,7 @@ int RunSelfplay(int argc, char** argv) {
     SaveTableState();
     BeginShotJudgement();
     const int target = isBreak ? 0 : ChooseTarget(rng);
-    Stroke s = RandomStroke(rng, target, isBreak);
+    PlayedStroke s = RandomStroke(rng, target, isBreak);
     if (isBreak) {
       Vec2 d{static_cast<std::int32_t>(rng() % 131073) - 65536 - tableBalls[0].position.x,
              (tableHalfLength >> 1) - tableBalls[0].position.y};

@@ -50,7 +50,8 @@ constexpr const char* kUsage =
     "  radii late: both counted), stay within 0.035 radii\n"
     "  of the cushion lines or in a pocket region, that pocketed balls never move\n"
     "  and that sound requests are in range. Exits 1 at the first violation.\n"
-    "  --print K prints shot K's events and final table instead.\n"
+    "  --print K prints shot K's events and final table instead. The summary\n"
+    "  line carries one hash over every shot's event log.\n"
     "  simcli aiturn --game G --level L --seed S [--layout FILE.json] [--table small|large]\n"
     "  simcli aivsai --game G --games N --level L --seed S [--table small|large] [--points P]\n"
     "      [--max-shots M] [--turns 1]\n"
@@ -169,17 +170,6 @@ bool TableArg(const std::string& s) {
   Misused("bad table '" + s + "' (small or large)");
 }
 
-// The break of the game's own rack; the seed shuffles and jitters the rack and
-// moves the cue ball across the head spot by up to 4 radii (in 1/256-radius steps).
-void SetUpBreak(int game, bool large, std::uint32_t seed, std::int32_t speed, Stroke* stroke) {
-  SetUpTable(large);
-  std::mt19937 rng(seed);
-  const std::int32_t cueX = static_cast<std::int32_t>(rng() % 2049) * 256 - 4 * kFixOne;
-  RackForBreak(game, seed, cueX);
-  const Vec2 d = DirectionTo(0, 0, FootSpotY());
-  *stroke = Stroke{d.x, d.y, speed, 0, 0, 768};
-}
-
 int RunBreak(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--game", "--table", "--seed", "--speed"});
   if (!a.Has("--game") || !a.Has("--table") || !a.Has("--seed")) Misused("break needs --game, --table and --seed");
@@ -191,9 +181,7 @@ int RunBreak(int argc, char** argv) {
     speed = std::atof(a.Get("--speed").c_str());
     if (!(speed >= 0 && speed <= 640.0)) Misused("bad speed (0 to 640)");
   }
-  Stroke s;
-  SetUpBreak(game, large, seed, FromRadii(speed, "speed"), &s);
-  Strike(s);
+  Strike(SetUpGameBreak(game, large, seed, FromRadii(speed, "speed")));
   ShotLog log;
   RunLogged(&log);
   std::ostringstream h;
@@ -486,6 +474,7 @@ int RunFuzz(int argc, char** argv) {
   std::uint64_t totalEvents = 0, totalSteps = 0, maxEvents = 0, rollingMisses = 0, shotsWithMisses = 0;
   double worst = -2.0, worstRolling = 0.0, worstLate = 0.0;
   std::uint64_t lateContacts = 0;
+  Fnv64 hash;  // over every shot's event-log hash
   for (long long shot = 0; shot < shots; ++shot) {
     bool large = false;
     const Stroke s = RandomShot(rng, &large);
@@ -513,6 +502,9 @@ int RunFuzz(int argc, char** argv) {
                   static_cast<unsigned long long>(seed), shot, large ? "large" : "small", st.violation.c_str(), simTime);
       return 1;
     }
+    const std::uint64_t shotHash = log.Hash();
+    hash.Add(static_cast<std::uint32_t>(shotHash));
+    hash.Add(static_cast<std::uint32_t>(shotHash >> 32));
     totalEvents += log.events.size();
     totalSteps += log.stats.steps;
     if (log.events.size() > maxEvents) maxEvents = log.events.size();
@@ -526,12 +518,12 @@ int RunFuzz(int argc, char** argv) {
   std::printf("{\"ok\":true,\"seed\":%llu,\"shots\":%lld,\"events\":%llu,\"steps\":%llu,\"maxEventsPerShot\":%llu,"
               "\"worstOverlapRadii\":%.6f,\"overlapBoundRadii\":%.3f,\"missedContactOverlapSteps\":%llu,"
               "\"shotsWithMissedContactOverlaps\":%llu,\"worstMissedContactOverlapRadii\":%.6f,"
-              "\"lateQuarticContactSteps\":%llu,\"worstLateQuarticOverlapRadii\":%.6f}\n",
+              "\"lateQuarticContactSteps\":%llu,\"worstLateQuarticOverlapRadii\":%.6f,\"hash\":\"%016llx\"}\n",
               static_cast<unsigned long long>(seed), shots, static_cast<unsigned long long>(totalEvents),
               static_cast<unsigned long long>(totalSteps), static_cast<unsigned long long>(maxEvents), worst,
               kOverlapTolerance, static_cast<unsigned long long>(rollingMisses),
               static_cast<unsigned long long>(shotsWithMisses), worstRolling,
-              static_cast<unsigned long long>(lateContacts), worstLate);
+              static_cast<unsigned long long>(lateContacts), worstLate, static_cast<unsigned long long>(hash.h));
   return 0;
 }
 

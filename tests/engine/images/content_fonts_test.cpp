@@ -98,8 +98,9 @@ TEST(ContentGenerator, SameBytesOnEveryRun) {
     EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(b / rel)) << rel;
     ++files;
   }
-  // Four fonts and res.ark in each of the two folders, and the six hall archives.
-  EXPECT_EQ(files, 16);
+  // Four fonts and res.ark in each of the two folders, the six hall archives
+  // and the seven movies.
+  EXPECT_EQ(files, 23);
   EXPECT_FALSE(RunCommand(std::string(CONTENTGEN) + " --bogus"));
 }
 
