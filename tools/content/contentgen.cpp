@@ -28,8 +28,11 @@
 #include "tools/content/table_content.h"
 #include "tools/content/tga_writer.h"
 #include "tools/content/title_cards.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "contentgen --out DIR [--json]";
 
 void Usage(FILE* out) {
   std::fprintf(out,
@@ -70,13 +73,11 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--json")) {
       json = true;
     } else {
-      std::fprintf(stderr, "contentgen: unknown argument %s\n", argv[i]);
-      return 2;
+      UsageError("contentgen", std::string("unknown argument ") + argv[i], kUsageLine);
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "contentgen: --out DIR is required\n");
-    return 2;
+    UsageError("contentgen", "--out DIR is required", kUsageLine);
   }
   try {
     int count = 0;
