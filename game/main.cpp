@@ -10,8 +10,10 @@
 #include "game/developer_options.h"
 #include "game/headless_runner.h"
 #include "game/run_log.h"
+#include "game/screens/screen_log.h"
 #include "game/shell.h"
 #include "platform/backend.h"
+#include "platform/headless/wave_capture.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 
@@ -33,7 +35,7 @@ void Usage(std::FILE* to) {
                "  --frames DIR   where the script's frame steps write their PNGs\n"
                "  --log FILE     what the game does, one JSON object a line\n"
                "  --max-ms N     headless: end the run at this virtual time (default 3600000)\n"
-               "  --match SPEC   start a match without the menus: game=eight|nine|ten|six|\n"
+               "  --match K=V,.. start a match without the menus: game=eight|nine|ten|six|\n"
                "                 rotation|straight, mode=practice|two|computer, hall=0-5, race=N,\n"
                "                 level=1-14, seed=N\n"
                "  --movie N      play movie N (0-7) without the menus\n"
@@ -51,9 +53,12 @@ void LogMessageBox(const WCHAR* text, const WCHAR*) { LogLine("message").Int("id
 void LogForeground() { LogLine("foreground"); }
 
 // The program's end: the registry file (only when the game started, so a
-// second start or a refused one writes nothing), then the log's last line.
+// second start or a refused one writes nothing), the captured sound, then the
+// log's last line.
 void EndProgram() {
   if (mainWindow && !registryFile.empty()) RegistrySaveFile(registryFile);
+  const char* wav = std::getenv("FELTMOOR_AUDIO_WAV");
+  if (wav && *wav && CurrentPlatformBackend() == PlatformBackend::Headless) HeadlessAudioWriteWav(wav);
   LogLine("quit");
   CloseRunLog();
 }
@@ -120,6 +125,7 @@ int main(int argc, char** argv) {
     if (!RegistryLoadFile(registryFile, &error)) return Refuse("FELTMOOR_REGISTRY " + registryFile + ": " + error);
   }
   if (!log.empty() && !OpenRunLog(log.c_str())) return Refuse("cannot write the log " + log);
+  InstallScreenLog();
 
   if (!script.empty()) StartHeadlessRunner(frames, static_cast<DWORD>(limit));
   SetMessageBoxHook(LogMessageBox);
