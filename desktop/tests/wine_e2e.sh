@@ -74,6 +74,9 @@ cp "$bin/CEAPPMGR.EXE" "$c/Program.exe"
 cp "$bin/wizdrv.exe" "$c/tools/wizdrv.exe"
 cp "$bin/Tidyset.exe" "$c/setup/Tidyset.exe"
 "$peres" --blank "$bin/Tidyset.exe" 103 2 "$c/setup/TidysetNoName.exe"
+# Payloads 3 and 4 renumbered 7 and 8: the payload list ends after 2.
+"$peres" --renumber "$bin/Tidyset.exe" 100 3 7 "$tmp/two.exe"
+"$peres" --renumber "$tmp/two.exe" 100 4 8 "$c/setup/TidysetTwo.exe"
 
 w() { wine "$@" 2>/dev/null | tr -d '\r'; local rc=${PIPESTATUS[0]}; sweep; return "$rc"; }
 drv() { w 'C:\tools\wizdrv.exe' "$@"; }
@@ -157,6 +160,15 @@ check "no Uninstall key: the manager's command line" file_is "$ms/CEAPPMGR.EXE.c
 reg_add "HKLM\\$uninstall"
 wait_file "$c/tools/DOCREC.EXE.cmdline" || true
 rm -rf "$install" "$ms/CEAPPMGR.EXE.cmdline" "$c/tools/DOCREC.EXE.cmdline"
+
+# --- The payload list ends at the first missing payload -----------------------------
+two_written() { [ "$(ls "$install" | tr '\n' ' ')" = "Feltmoor.ini Uninstall.exe " ]; }
+check "two payloads: the install goes on to start the manager" \
+  drv run '"C:\setup\TidysetTwo.exe"' wizard Feltmoor click 1 page licence click 1031 click 1 exit\>31
+check "two payloads: the manager's command line" file_is "$ms/CEAPPMGR.EXE.cmdline" "\"$manager\" \"$folder\\Feltmoor.ini\""
+check "two payloads: the INI and the uninstaller written, nothing else" two_written
+rm -rf "$install" "$ms/CEAPPMGR.EXE.cmdline" "$c/tools/DOCREC.EXE.cmdline"
+reg_del "HKLM\\$entry"
 
 # --- The happy path ---------------------------------------------------------------
 check "install: Finish disabled until accepted, again after do-not-accept; exit code above 31" \
