@@ -151,20 +151,27 @@ bool Snap(HWND window, const char* path) {
   return ok;
 }
 
+// Starts `commandLine` as Windows would from a command prompt (no application
+// name), or fails the run.
+PROCESS_INFORMATION Start(const char* commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  std::string command = commandLine;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    Fail("cannot start " + command);
+  }
+  CloseHandle(info.hThread);
+  return info;
+}
+
 const char* Arg(int argc, char** argv, int i) {
   if (i >= argc) Fail(std::string("step ") + argv[i - 1] + " needs more arguments");
   return argv[i];
 }
 
 int RunSteps(int argc, char** argv) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  std::string command = Arg(argc, argv, 2);
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    Fail("cannot start " + command);
-  }
-  CloseHandle(info.hThread);
+  const PROCESS_INFORMATION info = Start(Arg(argc, argv, 2));
   g_process = info.hProcess;
   g_pid = info.dwProcessId;
   WaitForInputIdle(g_process, 5000);
@@ -304,14 +311,7 @@ void PrintTree(HKEY parent, const std::string& name) {
 int HoldWhileRunning(const char* path, const char* commandLine) {
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) Fail(std::string("cannot open ") + path);
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  std::string command = commandLine;
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    Fail("cannot start " + command);
-  }
-  CloseHandle(info.hThread);
+  const PROCESS_INFORMATION info = Start(commandLine);
   DWORD code = 1;
   if (WaitForSingleObject(info.hProcess, kWaitMs) != WAIT_OBJECT_0) Fail("the program did not end");
   GetExitCodeProcess(info.hProcess, &code);

@@ -107,9 +107,11 @@ void LaunchCleanupBatch(const char* program, const char* folder) {
   char system[desktop::kMaxPath], shell[desktop::kMaxPath], command[3 * desktop::kMaxPath];
   const UINT systemLength = GetSystemDirectoryA(system, sizeof system);
   desktop::TextBuilder cmd(command, sizeof command);
-  cmd.Add('"').Add(system).Add("\\cmd.exe\" /c \"\"").Add(batch).Add("\"\"");
-  if (systemLength == 0 || systemLength >= sizeof system || !desktop::JoinPath(shell, sizeof shell, system, "cmd.exe") ||
-      !cmd.Fits()) {
+  if (systemLength != 0 && systemLength < sizeof system) {
+    cmd.Add('"').Add(system).Add("\\cmd.exe\" /c \"\"").Add(batch).Add("\"\"");
+  }
+  if (systemLength == 0 || systemLength >= sizeof system || !cmd.Fits() ||
+      !desktop::JoinPath(shell, sizeof shell, system, "cmd.exe")) {
     DeleteFileA(batch);
     return;
   }
