@@ -39,6 +39,7 @@ Outcome nextOutcome = Outcome::Win;
 // as told: won or lost by the race, or put on hold.
 struct Career : Harness {
   Career() {
+    DestroyRoster(opponentRoster);  // a second harness in the same test takes the roster over
     opponentRoster = CreateRoster();
     FreeCareers();
     preferences.showControls = 0;
