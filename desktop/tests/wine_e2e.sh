@@ -79,6 +79,7 @@ w() { wine "$@" 2>/dev/null | tr -d '\r'; local rc=${PIPESTATUS[0]}; sweep; retu
 drv() { w 'C:\tools\wizdrv.exe' "$@"; }
 reg_add() { w reg add "$@" /f >/dev/null; }
 reg_del() { w reg delete "$@" /f >/dev/null 2>&1 || true; }
+batches() { find "$c" -path "$c/windows" -prune -o -iname '*.bat' -print; }
 hex() { printf '%s\0' "$1" | od -An -v -tx1 | tr -d ' \n'; }
 
 apppaths='HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\CEAPPMGR.EXE'
@@ -182,7 +183,7 @@ guard_kept() {
   for d in "$c/Elsewhere" "$c/Other/Feltmoor" "$c"; do
     [ -e "$d/Uninstall.exe" ] && [ -e "$d/keep.txt" ] || return 1
   done
-  [ "$(drv regtree "$uninstall")" = "$before" ] && [ -z "$(find "$c/users" -iname '*.bat')" ]
+  [ "$(drv regtree "$uninstall")" = "$before" ] && [ -z "$(batches)" ]
 }
 check "guard: nothing deleted, no registry key changed, no batch written" guard_kept
 
@@ -193,11 +194,14 @@ reg_add "HKLM\\$entry\\Second" /v Depth /d 1
 before=$(drv regtree "$uninstall")
 command=$(drv regval "$entry" UninstallString | sed 's/^REG_SZ //; s/00$//; s/../\\x&/g')
 command=$(printf '%b' "$command")
-check "uninstall: the registered command runs and exits 0" drv run "$command" exit 0
+# The program file is held open for a while: the batch waits in the user's temp
+# folder, trying again until it can delete the program.
+check "uninstall: the registered command exits 0; while the program is held, its batch waits" \
+  drv holdrun "$folder\Uninstall.exe" "$command"
 gone() {
   local i
   for i in $(seq 300); do
-    [ ! -e "$install" ] && [ -z "$(find "$c/users" -iname '*.bat')" ] && return 0
+    [ ! -e "$install" ] && [ -z "$(batches)" ] && return 0
     sleep 0.1
   done
   return 1
