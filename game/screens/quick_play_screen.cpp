@@ -126,14 +126,11 @@ void QuickPlayScreen::OnInitDialog() {
   const int open = std::min<int>(preferences.highestHall, kHallCount - 1);
   for (int h = 0; h <= open; ++h) location->AddItem(kHalls[h]);
   location->SetIndex(0);
-  lengthInPoints = !(game->GetIndex() == kStraightPoolChoice);  // forces the first fill
-  FillLength();
+  FillLength(game->GetIndex() == kStraightPoolChoice);
   for (SpinSelector* s : {player2, game, location, length}) SetColumn(s);
 }
 
-void QuickPlayScreen::FillLength() {
-  const bool points = game->GetIndex() == kStraightPoolChoice;
-  if (points == lengthInPoints) return;
+void QuickPlayScreen::FillLength(bool points) {
   lengthInPoints = points;
   length->items.Clear();
   WCHAR item[32];
@@ -182,7 +179,8 @@ int QuickPlayScreen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     if (code == 1 && control == 3) {
-      FillLength();
+      const bool points = game->GetIndex() == kStraightPoolChoice;
+      if (points != lengthInPoints) FillLength(points);  // only a change to or from Straight Pool
       return 1;
     }
   }

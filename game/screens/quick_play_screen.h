@@ -50,8 +50,8 @@ class QuickPlayScreen : public Dialog {
 
  private:
   void OnInitDialog();
-  // Fills Match Length for the game shown, at its opening value.
-  void FillLength();
+  // Fills Match Length in points (Straight Pool) or games, at its opening value.
+  void FillLength(bool points);
   bool lengthInPoints = false;
 };
 
