@@ -330,7 +330,10 @@ void PlayController::DrawFrame() {
     if (keyMapShown) {
       if (keyMap) keyMap->Draw();
     } else {
-      if (redraw & kRedrawScene) RenderFrame();
+      if (redraw & kRedrawScene) {
+        RenderFrame();
+        ++scenesRendered;
+      }
       if (current == callPocket && pocketCallPending) {
         const int i = callPocket->selected >= 0 && callPocket->selected < 6 ? callPocket->selected : 0;
         const std::int32_t x = CallPocketState::kIndicators[i][0], y = CallPocketState::kIndicators[i][1];

@@ -184,6 +184,9 @@ class PlayController : public InputState {
   ScrollBar* powerSlider = nullptr;
   std::uint8_t slidersShown = 1;
 
+  // Frames drawn with the scene rendered (for reports and benchmarks).
+  std::uint32_t scenesRendered = 0;
+
   // The shell's input-capture switch, turned on at every pass (null: none).
   std::uint32_t* inputCapture = nullptr;
 

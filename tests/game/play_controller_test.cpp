@@ -112,20 +112,14 @@ TEST_F(PlayControllerTest, AMinuteOfStrokeIsStillTheFastestShot) { EXPECT_EQ(Spe
 TEST_F(PlayControllerTest, AShortPressGivesNoShotAndChangesNothingAfter) {
   const long long plain = SpeedOfHold(*this, 800, false);
   ASSERT_GT(plain, 0);
-  delete controller;
-  controller = nullptr;
-  TearDown();
-  SetUp();
+  NewMatch();
   PlayScript s;
   s.Hold(kKeySoft2, kAimingAt, 150);
   s.Until(kAimingAt + 300);
   Run(s);
   EXPECT_TRUE(Events("shot").empty());
   EXPECT_EQ(match.cueDistance, 2 << 16);
-  delete controller;
-  controller = nullptr;
-  TearDown();
-  SetUp();
+  NewMatch();
   const long long after = SpeedOfHold(*this, 800, true);
   EXPECT_NEAR(static_cast<double>(after), static_cast<double>(plain), plain * 0.05);
 }
