@@ -316,3 +316,69 @@ TEST(PlayRun, AShotWaitsWhileTheScreenIsTaken) {
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_GT(T(verdicts[0]), t0 + kAim + 1700 + 15000);
 }
+
+namespace {
+
+const std::string kVsComputer = "game=nine,mode=computer,level=8,race=2,hall=0,seed=3";
+
+// The player holds the stroke key now and then; the computer plays its turns.
+GameRun PlayMatchAgainstTheComputer(const std::string& name, bool zipInComputerTurns) {
+  return Play(name, kVsComputer, [&](Script& s) {
+    for (int i = 0; i < 300; ++i) {
+      const long long t = kAim + 100 + 4000LL * i;
+      s.At(t, "hold soft2 1500");
+      if (zipInComputerTurns) s.At(t + 2500, "key action").At(t + 3000, "key action");
+    }
+  });
+}
+
+// From each `computer_turn` to the computer's `shot`: the presentation's length.
+void ExpectComputerTurnsTakeTheirTime(const GameRun& r) {
+  int turns = 0;
+  for (int i = Find(r, "computer_turn"); i >= 0; i = Find(r, "computer_turn", "", i + 1)) {
+    const std::string& turn = r.log[static_cast<std::size_t>(i)];
+    const int shot = Find(r, "shot", "", i);
+    ASSERT_GT(shot, i);
+    const std::string& strike = r.log[static_cast<std::size_t>(shot)];
+    EXPECT_EQ(Int(strike, "shooter"), 1);
+    const bool inHand = Has(turn, "\"ballInHand\":true");
+    EXPECT_GE(T(strike) - T(turn), inHand ? 2442 : 1761) << turn;
+    EXPECT_LT(T(strike) - T(turn), inHand ? 2442 + 200 : 1761 + 200) << turn;
+    ++turns;
+  }
+  EXPECT_GT(turns, 0);
+}
+
+}  // namespace
+
+TEST(PlayRun, AWholeMatchAgainstTheComputer) {
+  const GameRun r = PlayMatchAgainstTheComputer("vs_computer", false);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto shots = Events(r, "shot");
+  ASSERT_EQ(Events(r, "verdict").size(), shots.size());
+  for (int i = Find(r, "shot"); i >= 0; i = Find(r, "shot", "", i + 1)) {
+    const int verdict = Find(r, "verdict", "", i);
+    ASSERT_GT(verdict, i);
+    const int next = Find(r, "shot", "", i + 1);
+    if (next >= 0) {
+      EXPECT_LT(verdict, next);
+    }
+  }
+  const auto games = Events(r, "game_over");
+  const auto over = Events(r, "match_over");
+  ASSERT_EQ(over.size(), 1u);
+  const long long winner = Int(over[0], "winner");
+  EXPECT_TRUE(Has(over[0], winner == 0 ? "\"games\":[2," : ",2]")) << over[0];
+  long long wins[2] = {0, 0};
+  for (const std::string& g : games) ++wins[Int(g, "winner") & 1];
+  EXPECT_EQ(wins[winner], 2);
+  EXPECT_EQ(games.size(), static_cast<std::size_t>(wins[0] + wins[1]));
+  EXPECT_EQ(Str(r.log.back(), "event"), "quit");
+  ExpectComputerTurnsTakeTheirTime(r);
+}
+
+TEST(PlayRun, ZipInTheComputersTurnShortensNothing) {
+  const GameRun r = PlayMatchAgainstTheComputer("vs_computer_zip", true);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ExpectComputerTurnsTakeTheirTime(r);
+}

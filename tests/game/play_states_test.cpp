@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "game/aim_state.h"
+#include "game/computer_turn_state.h"
+#include "simulation/computer_solvers.h"
+#include "simulation/game_clock.h"
 #include "game/input_state.h"
 #include "game/shot_state.h"
 #include "game/view_states.h"
@@ -467,6 +470,76 @@ TEST(ShotState, StepResultsAndTheReplaysRestore) {
   s.replay = 0;
   EXPECT_EQ(s.HandleEvent({kMsgPendingCommand, 5u << 16, 0, 0}), kResultAccepted);
   EXPECT_EQ(finishes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The computer's turn.
+
+TEST(ComputerTurnPresentation, EasingRunsFromZeroToOneSlowingDown) {
+  EXPECT_EQ(EaseFraction(0), 0);
+  EXPECT_EQ(EaseFraction(128), 0x10000 - 128 * 128);  // three quarters of the way at half time
+  EXPECT_EQ(EaseFraction(255), 0xFFFF);
+  EXPECT_EQ(EaseFraction(256), 0x10000);
+  EXPECT_EQ(EaseFraction(100000), 0x10000);
+  for (int p = 1; p < 256; ++p) {
+    EXPECT_GT(EaseFraction(p), EaseFraction(p - 1));
+    EXPECT_LE(EaseFraction(p + 1) - EaseFraction(p), EaseFraction(p) - EaseFraction(p - 1));  // slowing
+  }
+}
+
+TEST(ComputerTurnPresentation, TheSwingTurnsTheShortWay) {
+  StartHeadlessSimulation(false);
+  VirtualClockSetReadStep(0);
+  const double pi = std::acos(-1.0);
+  // The swing starts from the heading of the last aim (0 here: the aim
+  // direction (0, 1)) and ends on minus the computer's aim; each target is
+  // more than half a turn round one way.
+  for (double turn : {0.1, -0.1, 0.3}) {
+    VirtualClockSet(50000);
+    StartGameClock();
+    savedMatch.aimDirection = Vec3{0, 0, -kUnitOne};
+    const double target = turn * 2 * pi;
+    computerShot = ComputerShot{};
+    computerShot.aimX = static_cast<std::int32_t>(std::lround(std::sin(target) * kUnitOne));
+    computerShot.aimY = static_cast<std::int32_t>(std::lround(std::cos(target) * kUnitOne));
+    StartAimSwing();
+    VirtualClockSet(50000 + 4 * 86);  // half the swing's time: three quarters of the turn done
+    StepAimSwing();
+    const double now = std::atan2(match.aimDirection.x / double(kUnitOne), match.aimDirection.y / double(kUnitOne));
+    double end = turn + 0.5;  // minus the aim, as a turn
+    while (end > 0.5) end -= 1.0;
+    EXPECT_NEAR(now / (2 * pi), end * 0.75, 0.005) << turn;
+    VirtualClockSet(50000 + 4 * 200);
+    EXPECT_EQ(StepAimSwing(), 1);
+    EXPECT_EQ(match.aimDirection.x, -computerShot.aimX);
+    EXPECT_EQ(match.aimDirection.y, -computerShot.aimY);
+  }
+  VirtualClockSetReadStep(1);
+}
+
+TEST_F(CameraStateTest, ComputerViewsForBothPreferencesAndTableSizes) {
+  struct Row {
+    std::uint8_t preference;
+    int hall;
+    std::int32_t yaw;
+    std::int32_t lookZ, distance, pitch, resultYaw;
+  };
+  const Row rows[] = {{1, 0, 0, 6016164, 255904, -16192, 0},
+                      {1, 0, 0x20000, -6016164, 255904, -16192, 0x20000},
+                      {1, 4, 0x20000, -6016164, 1755904, -16192, 0x20000},
+                      {0, 1, 0x20000, 0, 13555904, -65536, -65536},
+                      {0, 5, 0, 0, 15555904, -65536, -65536}};
+  for (const Row& r : rows) {
+    preferences.adversaryView = r.preference;
+    ComputerTurnState* s = Add(new ComputerTurnState(r.hall));
+    s->viewYaw = r.yaw;
+    ResetComputerView(s);
+    const Camera* c = root.camera;
+    EXPECT_EQ(c->lookAt[2], r.lookZ) << int(r.preference) << " " << r.hall;
+    EXPECT_EQ(c->eyeOffset[2], r.distance) << int(r.preference) << " " << r.hall;
+    EXPECT_EQ(c->pitch, r.pitch);
+    EXPECT_EQ(c->yaw, r.resultYaw);
+  }
 }
 
 }  // namespace
