@@ -336,7 +336,7 @@ void PlayController::DrawFrame() {
       }
       if (current == callPocket && pocketCallPending) {
         const int i = callPocket->selected >= 0 && callPocket->selected < 6 ? callPocket->selected : 0;
-        const std::int32_t x = CallPocketState::kIndicators[i][0], y = CallPocketState::kIndicators[i][1];
+        const std::int32_t x = callPocket->Indicator(i)[0], y = callPocket->Indicator(i)[1];
         const Rect box{x - 3, y - 3, x + 3, y + 3};
         device->FillRect(&box, 1, 0xFFE0);
       }

@@ -382,3 +382,18 @@ TEST(PlayRun, ZipInTheComputersTurnShortensNothing) {
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   ExpectComputerTurnsTakeTheirTime(r);
 }
+
+TEST(PlayRun, TheBreakerPlacesTheCueBallThenShoots) {
+  const std::string vs = "game=nine,mode=computer,hall=0,seed=3";
+  const GameRun r = Play("ball_in_hand", vs, [](Script& s) {
+    s.At(kAim, "frame before.png").At(kAim + 100, "key talk");
+    s.At(kAim + 200, "hold left 250").At(kAim + 600, "frame early.png");  // under 300 ms: nothing moves
+    s.At(kAim + 700, "hold up 3000").At(kAim + 3800, "frame moved.png");
+    s.At(kAim + 3900, "key end").At(kAim + 4000, "hold soft2 1000").At(kAim + 5200, "key 0");
+  }, true);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_GE(Find(r, "command", "\"id\":10"), 0);
+  EXPECT_EQ(Events(r, "shot").size(), 1u);
+  EXPECT_TRUE(SameScene(Frame(r, "before.png"), Frame(r, "early.png")));
+  EXPECT_FALSE(SameScene(Frame(r, "before.png"), Frame(r, "moved.png")));
+}

@@ -7,6 +7,9 @@
 
 #include "game/aim_state.h"
 #include "game/computer_turn_state.h"
+#include "game/placement_states.h"
+#include "simulation/shot_record.h"
+#include "simulation/table_geometry.h"
 #include "simulation/computer_solvers.h"
 #include "simulation/game_clock.h"
 #include "game/input_state.h"
@@ -470,6 +473,104 @@ TEST(ShotState, StepResultsAndTheReplaysRestore) {
   s.replay = 0;
   EXPECT_EQ(s.HandleEvent({kMsgPendingCommand, 5u << 16, 0, 0}), kResultAccepted);
   EXPECT_EQ(finishes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Ball in hand and the pocket call.
+
+struct PlacementTest : CameraStateTest {
+  void SetUp() override {
+    CameraStateTest::SetUp();
+    for (TableBall& b : tableBalls) {
+      b = TableBall{};
+      b.state = kPocketed;
+      b.orientation = kIdentityQuat;
+    }
+    tableBalls[0].state = 1;
+    tableBalls[0].position = Vec3{0, 0, -(24 << 16)};
+    root.camera->yaw = 0;  // looking up the table: left moves the ball up it, up across it
+    root.camera->Update();
+  }
+  void HoldKey(InputState* s, std::uint32_t key, std::uint32_t from, std::uint32_t ms) {
+    for (std::uint32_t t = 0; t <= ms; t += 21) s->HandleEvent({WM_KEYDOWN, key, 0, from + t});
+    s->HandleEvent({WM_KEYUP, key, 0, from + ms});
+  }
+};
+
+TEST_F(PlacementTest, HeldArrowsWaitThenMoveTheCueBallBehindTheHeadString) {
+  BallInHandState* s = Add(new BallInHandState());
+  match.flags = ShotBreak | ShotBallInHand | ShotBehindHeadString;
+  HoldKey(s, kKeyLeftArrow, 1000, 290);
+  EXPECT_EQ(tableBalls[0].position.y, -(24 << 16));  // nothing in the first 300 ms
+  EXPECT_EQ(BallInHandState::KeyStep(299), 0);
+  EXPECT_EQ(BallInHandState::KeyStep(600), 2 * 6);
+  HoldKey(s, kKeyLeftArrow, 2000, 60000);
+  EXPECT_EQ(tableBalls[0].position.y, -(tableHalfLength / 2));  // up to the head string, not past it
+  // Across the table: it stops short of the cushion.
+  HoldKey(s, kKeyUpArrow, 70000, 60000);
+  EXPECT_EQ(tableBalls[0].position.y, -(tableHalfLength / 2));
+  EXPECT_LT(tableBalls[0].position.x, tableGeometry.maxX - 100);
+  EXPECT_GT(tableBalls[0].position.x, tableGeometry.maxX - 160);
+  // The camera followed the ball.
+  EXPECT_EQ(root.camera->lookAt[0], -tableBalls[0].position.x);
+  // Without the head-string rule it goes on up the table, stopping short of a ball.
+  match.flags = ShotBallInHand;
+  tableBalls[6].state = 1;
+  tableBalls[6].position = Vec3{tableBalls[0].position.x, 0, 0};
+  HoldKey(s, kKeyLeftArrow, 140000, 60000);
+  EXPECT_LT(tableBalls[0].position.y, -(2 << 16));
+  EXPECT_GT(tableBalls[0].position.y, -(2 << 16) - 200);
+}
+
+TEST_F(PlacementTest, TheStylusPicksTheCueBallOutsidePracticeAndAnyBallInIt) {
+  std::vector<BallSprite*> made;
+  for (int n = 0; n < kBallCount; ++n) {
+    ballSprites[n] = BallSprite::Create();
+    made.push_back(ballSprites[n]);
+  }
+  tableBalls[3].state = 1;
+  tableBalls[3].position = Vec3{5 << 16, 0, 0};
+  // Sprite centres in frame pixels of the portrait panel: ball 3 at logical (100, 50).
+  ballSprites[3]->screenXFixed = 50 << 16;
+  ballSprites[3]->screenYFixed = (219 - 100) << 16;
+  ballSprites[0]->screenXFixed = 150 << 16;
+  ballSprites[0]->screenYFixed = (219 - 30) << 16;
+  BallInHandState* s = Add(new BallInHandState());
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 100u | 50u << 16, 10});
+  EXPECT_EQ(s->selectedBall, 0);
+  s->freePlacement = 1;
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 100u | 50u << 16, 20});
+  EXPECT_EQ(s->selectedBall, 3);
+  EXPECT_EQ(s->HandleEvent({WM_LBUTTONUP, 0, 100u | 50u << 16, 30}), CommandResult(19));
+  for (BallSprite* b : made) b->Destroy();
+  for (BallSprite*& b : ballSprites) b = nullptr;
+}
+
+TEST_F(PlacementTest, PocketCallKeysAndStylus) {
+  CallPocketState* s = Add(new CallPocketState(0));
+  const std::uint32_t arrows[4] = {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow};
+  const int expected[6][4] = {{5, 0, 0, 1}, {2, 1, 0, 1}, {3, 1, 5, 2}, {3, 2, 4, 3}, {4, 5, 4, 3}, {4, 0, 5, 2}};
+  const int pocketOf[6] = {0, 1, 5, 3, 2, 4};
+  for (int from = 0; from < 6; ++from)
+    for (int a = 0; a < 4; ++a) {
+      s->selected = from;
+      s->HandleEvent({WM_KEYDOWN, arrows[a], 0, 100});
+      EXPECT_EQ(s->selected, from);  // a key acts when it is released
+      s->HandleEvent({WM_KEYUP, arrows[a], 0, 101});
+      EXPECT_EQ(s->selected, expected[from][a]) << from << " " << a;
+      EXPECT_EQ(calledEightPocket, pocketOf[s->selected]);
+    }
+  // The stylus: the nearest indicator, the first on a tie.
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 200u | 130u << 16, 200});
+  EXPECT_EQ(s->selected, 3);
+  EXPECT_EQ(calledEightPocket, 3);
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 13u | 87u << 16, 210});  // halfway between 0 (35) and 1 (140): 52 and 53 away
+  EXPECT_EQ(s->selected, 0);
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 13u | 88u << 16, 210});  // 53 and 52
+  EXPECT_EQ(s->selected, 1);
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 157u | 118u << 16, 220});  // as far from 2 as from 3: the first
+  EXPECT_EQ(s->selected, 2);
+  EXPECT_EQ(calledEightPocket, 5);
 }
 
 // ---------------------------------------------------------------------------
