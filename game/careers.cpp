@@ -17,6 +17,7 @@ CareerRecord* careers = nullptr;
 std::int32_t careerCount = 0;
 CareerRecord* currentCareer = nullptr;
 std::uint8_t inCareer = 0;
+std::uint8_t careerMatchHeld = 0;
 
 namespace {
 
@@ -125,6 +126,15 @@ void ConvertOldCareer(const std::uint8_t* old, CareerRecord* record) {
 }
 
 void FreeCareers() { NoCareers(); }
+
+bool RemoveCareer(std::int32_t index) {
+  if (!careers || index < 0 || index >= careerCount) return false;
+  std::memmove(&careers[index], &careers[index + 1],
+               static_cast<std::size_t>(careerCount - index - 1) * sizeof(CareerRecord));
+  --careerCount;
+  currentCareer = careerCount > 0 ? &careers[0] : nullptr;
+  return true;
+}
 
 void LoadCareers() {
   NoCareers();

@@ -61,6 +61,7 @@ extern CareerRecord* careers;
 extern std::int32_t careerCount;
 extern CareerRecord* currentCareer;  // the selected record, or null
 extern std::uint8_t inCareer;        // a career match is being played
+extern std::uint8_t careerMatchHeld; // the career match just played was put on hold
 
 // Grows the array by one new career (money 75, rating 1100, 10-Ball) and
 // returns it; null, with nothing changed, when memory runs out. The array may
@@ -78,6 +79,9 @@ void LoadCareers();
 void SaveCareers();
 // Frees the records.
 void FreeCareers();
+// Removes one record; the later ones move up and currentCareer becomes the
+// first record (null when none is left). False for an index that is not there.
+bool RemoveCareer(std::int32_t index);
 
 // Converts one record of the older form into a new record.
 void ConvertOldCareer(const std::uint8_t* old, CareerRecord* record);

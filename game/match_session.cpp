@@ -373,6 +373,16 @@ void PrepareResumedGame() {
     tableBalls[n].colour = ballColours[n].colour;
     tableBalls[n].stripe = ballColours[n].stripe;
   }
+  // The undo copy's carried view words as a resumed game starts them: three
+  // unit axes (2.30), then 0x20000000 twice and 11.0 (16.16).
+  constexpr std::int32_t kOne = 0x40000000;
+  savedMatch.viewTarget = Vec3{0, 0, 0};
+  savedMatch.reservedAxes[0] = Vec3{0, 0, -kOne};
+  savedMatch.reservedAxes[1] = Vec3{-kOne, 0, 0};
+  savedMatch.reservedAxes[2] = Vec3{0, -kOne, 0};
+  savedMatch.reservedWords[0] = 0x20000000;
+  savedMatch.reservedWords[1] = 0x20000000;
+  savedMatch.reservedWords[2] = 0x00B00000;
   replayBlocked = 1;
 }
 

@@ -13,6 +13,8 @@ Texture* ballShadowTexture = nullptr;
 Texture* ballLightMaps[6] = {};
 BallSprite* ballSprites[16] = {};
 
+GapiDevice* SceneDevice() { return ballDevice ? ballDevice : AsGapiDevice(graphicsDevice); }
+
 Vertex decalVertices[32];
 Vertex smallDecalVertices[10];
 Vertex shadowVertices[4];
@@ -49,10 +51,11 @@ Vertex SpherePoint(int gx, int gy, bool back) {
 }
 
 void Bind(Vertex* vertices, int count) {
-  if (!ballDevice) return;
+  GapiDevice* d = SceneDevice();
+  if (!d) return;
   VertexBuffer* buffer = nullptr;
-  ballDevice->CreateVertexBuffer(count, 0, 0, 0, &buffer);
-  if (buffer) ballDevice->BindVertexBuffer(buffer, vertices);
+  d->CreateVertexBuffer(count, 0, 0, 0, &buffer);
+  if (buffer) d->BindVertexBuffer(buffer, vertices);
 }
 
 void BuildSharedGeometry() {
@@ -239,7 +242,7 @@ void BallSprite::Destroy() {
 
 void BallSprite::Draw() {
   if (screenY + radius < 4 || screenX + radius < 4 || radius < 2) return;
-  GapiDevice* d = ballDevice;
+  GapiDevice* d = SceneDevice();
   if (!d || !d->maskBuffer || !d->backBuffer) return;
   const std::int32_t h = static_cast<std::int16_t>(((radiusFixed + 0x8000) >> 16) + 4);
   const std::int32_t cx = (screenXFixed + 0x8000) >> 16, cy = (screenYFixed + 0x8000) >> 16;
@@ -266,7 +269,7 @@ void BallSprite::Draw() {
 
 void BallSprite::DrawShadow() {
   if (screenY + radius < 4 || screenX + radius < 4 || radius < 2) return;
-  GapiDevice* d = ballDevice;
+  GapiDevice* d = SceneDevice();
   if (!d) return;
   if (ballShadowTexture && ballShadowTexture->HasPixels()) {
     d->SetTexture(0, ballShadowTexture);
@@ -289,7 +292,7 @@ std::int32_t Square16(std::int32_t v) {
 }  // namespace
 
 void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
-  GapiDevice* d = ballDevice;
+  GapiDevice* d = SceneDevice();
   if (!d || !d->backBuffer || !d->maskBuffer || !shadeTables || r <= 0) return;
   // Discs beyond any screen (the composer culls balls wholly off the frame)
   // are not drawn, so the set-up arithmetic below stays in range.
@@ -428,7 +431,7 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
 }
 
 void BallSprite::SaveBackground() {
-  GapiDevice* d = ballDevice;
+  GapiDevice* d = SceneDevice();
   if (!d) return;
   Rect rc{screenX - radius - 15 > 0 ? screenX - radius - 15 : 0, screenY - radius - 15 > 0 ? screenY - radius - 15 : 0,
           screenX + radius + 15 < surfaceWidth ? screenX + radius + 15 : surfaceWidth,
@@ -443,7 +446,7 @@ void BallSprite::SaveBackground() {
 }
 
 void BallSprite::RestoreBackground() {
-  GapiDevice* d = ballDevice;
+  GapiDevice* d = SceneDevice();
   if (!d || !savedArea) return;
   Rect rc{screenX - radius - 15 > 0 ? screenX - radius - 15 : 0, screenY - radius - 15 > 0 ? screenY - radius - 15 : 0,
           screenX + radius + 15 < surfaceWidth ? screenX + radius + 15 : surfaceWidth,

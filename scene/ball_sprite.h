@@ -57,7 +57,10 @@ extern FlatQuadFace* stripeFaces[3];
 extern const int stripeSegments[3];
 
 // Hall pictures the sprites draw with, and the sixteen sprites (set by the hall loader).
+// ballDevice: the device the table scene draws with when one is set (tools and
+// tests); else the scene draws with the program's graphics device.
 extern GapiDevice* ballDevice;
+GapiDevice* SceneDevice();
 extern Texture* ballNumbersTexture;
 extern Texture* ballShadowTexture;
 extern Texture* ballLightMaps[6];

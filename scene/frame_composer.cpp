@@ -11,6 +11,7 @@
 #include "scene/room_model.h"
 #include "scene/scene_inputs.h"
 #include "scene/table_model.h"
+#include "scene/tracking_lines.h"
 #include "simulation/ball_table.h"
 #include "simulation/match_state.h"
 #include "simulation/sim_hooks.h"
@@ -21,16 +22,21 @@ std::uint8_t cueStickShown = 0;
 VisibleBall* visibleBalls[16] = {};
 std::int32_t visibleCount = 0;
 VisibleBall visibleEntries[16] = {};
+TrackingLine trackingLines[16] = {};
 SectionPlane sectionPlanes[6] = {};
 SectionPlane* sectionOrder[6] = {&sectionPlanes[0], &sectionPlanes[1], &sectionPlanes[2],
                                  &sectionPlanes[3], &sectionPlanes[4], &sectionPlanes[5]};
 Vec2 eyeOnTable = {0, 0};
 WORD* closeUpBuffer = nullptr;
 std::uint8_t closeUpSaved = 0;
+std::uint8_t roomHiddenByBed = 1;
 
 namespace {
 
-GapiDevice* Device() { return ballDevice; }
+GapiDevice* Device() { return SceneDevice(); }
+
+// The runs of each frame row the bed fills.
+RowCover bedCover;
 
 std::int32_t Round30(std::int64_t v) {
   Pair64 p{static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)),
@@ -348,6 +354,21 @@ void DrawSectionsAndBalls() {
   DrawStick();
 }
 
+namespace {
+
+// The predicted paths, in the balls' painter's order, in table coordinates.
+void DrawTrackingLines() {
+  GapiDevice* d = Device();
+  d->SetMatrix(0, &d->identityMatrix);
+  for (int i = 0; i < visibleCount; ++i) {
+    const TrackingLine& t = trackingLines[visibleBalls[i]->number & 15];
+    if (t.vertices == nullptr || t.line == nullptr) continue;
+    d->DrawIndexed(kModeLines, 0, t.vertices, t.segmentCount + 1, t.line, 1, 1);
+  }
+}
+
+}  // namespace
+
 void RenderFrame() {
   GapiDevice* d = Device();
   if (!appActive || !d) return;
@@ -372,13 +393,23 @@ void RenderFrame() {
   if (roomModel) d->SetMatrix(0, &roomModel->matrix);
   else d->SetMatrix(0, &d->identityMatrix);
   if (F || P) {
-    if (roomGraphicsOn && roomModel) {
-      roomModel->Draw(F ? 1 : 0);
-    } else {
+    // Only a room with every surface covers the frame; anything less would
+    // leave the last frame's pixels where a surface is missing.
+    const bool room = roomGraphicsOn && roomModel;
+    if ((!room || !roomModel->Complete()) && d->backBuffer) {
       std::memset(d->backBuffer, 0, static_cast<std::size_t>(d->width) * d->height * 2);
       if (!d->combinedValid) d->UpdateTransform();
     }
-    if (tableModel) tableModel->Draw(F ? 1 : 0);
+    // The room is left out where the bed, drawn over it next, covers the frame.
+    const bool hide = roomHiddenByBed && room && tableModel && tableModel->Loaded() && tableModel->device == d && roomModel->device == d;
+    if (hide) {
+      if (F) tableModel->TransformVertices();
+      tableModel->RecordBedCover(&bedCover);
+      d->hidden = &bedCover;
+    }
+    if (room) roomModel->Draw(F ? 1 : 0);
+    d->hidden = nullptr;
+    if (tableModel) tableModel->Draw(F && !hide ? 1 : 0);
   } else {
     for (int i = 0; i < visibleCount; ++i)
       if (BallSprite* s = ballSprites[visibleBalls[i]->number & 15]) s->RestoreBackground();
@@ -412,7 +443,7 @@ void RenderFrame() {
     DrawStick();
   }
   if (cueStickModel) d->SetMatrix(0, &cueStickModel->matrix);
-  // Tracking lines belong to the tracking state, which supplies its own records.
+  if (trackingLinesShown && !aimStroking) DrawTrackingLines();
   previousFrameFull = F ? 1 : 0;
   fullRedrawPending = 0;
   // The overlay goes over every frame that redrew the room (both of a full pair).

@@ -163,3 +163,9 @@ int RoomModel::Draw(std::int32_t retransform) {
   }
   return 0;
 }
+
+bool RoomModel::Complete() const {
+  for (const RoomSurface& s : surfaces)
+    if (s.faceCount == 0) return false;
+  return true;
+}

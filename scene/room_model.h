@@ -32,6 +32,8 @@ struct RoomModel {
   void BuildWall(int w, Texture* texture);
   void BuildFlat(int s, Texture* texture);
   int Draw(std::int32_t retransform);
+  // Every surface has its picture: from inside, the room covers the whole frame.
+  bool Complete() const;
 
   GraphicsDevice* device;
   RoomSurface surfaces[6];  // 0-3 walls, 4 ceiling, 5 floor

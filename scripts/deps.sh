@@ -10,6 +10,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libtheora-dev libogg-dev libmp3lame-dev lame
   imagemagick libjpeg-turbo-progs mpg123 ffmpeg sox
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 xvfb xauth file
+  valgrind
 )
 
 missing=()

@@ -47,6 +47,9 @@ if [ "$a" != "$b" ]; then
 fi
 echo "determinism: ok"
 
+echo "== instruction budgets (callgrind, Release)"
+bash scripts/budgets.sh build
+
 # One closing line over both trees.
 cat "$logs"/*.log | awk '/tests passed, [0-9]+ tests failed out of/ {
   for (i = 1; i <= NF; i++) { if ($i == "failed") f += $(i - 1); if ($i == "of") t += $(i + 1) }

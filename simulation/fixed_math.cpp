@@ -40,10 +40,11 @@ inline u32 Round30(u64 v) { return static_cast<u32>(v >> 30) + (static_cast<u32>
 // Floor of the square root of a 64-bit value, by the restoring digit-by-digit
 // method: one root bit for every two bits of the value. Leading pairs of zero
 // bits are skipped (each pair skipped is one step fewer); a zero value gives 0.
-inline u32 Root64(u64 v) {
+// Portable (no division) and the reference the Newton root is proven against.
+constexpr u32 RootByDigits(u64 v) {
   if (v == 0) return 0;
-  int top = 63 - std::countl_zero(v);  // highest set bit
-  u64 bit = u64{1} << (top & ~1);      // highest power of four not above v
+  const int top = 63 - std::countl_zero(v);  // highest set bit
+  u64 bit = u64{1} << (top & ~1);             // highest power of four not above v
   u64 rem = v;
   u64 root = 0;
   while (bit != 0) {
@@ -57,6 +58,35 @@ inline u32 Root64(u64 v) {
     bit >>= 2;
   }
   return static_cast<u32>(root);
+}
+
+// First guesses for the Newton root: a value moved up by an even shift so that
+// one of its top two bits is set has a top byte i of 64..255; its root is
+// about root(i + 1/2) * 2^28, kept here as root(i + 1/2) in 4.12 (within 2^-8
+// of the root anywhere in the byte's range).
+struct RootGuesses {
+  std::uint16_t at[192];
+  constexpr RootGuesses() : at{} {
+    for (int i = 64; i < 256; ++i) at[i - 64] = static_cast<std::uint16_t>(RootByDigits(static_cast<u64>(2 * i + 1) << 23));
+  }
+};
+constexpr RootGuesses kRootGuesses;
+
+// The same floor root in a few steps: the guess from the top byte, two Newton
+// steps g = (g + n / g) / 2 (each squares the relative error: 2^-8, 2^-17,
+// 2^-35, so the last is at most one above the floor root; the integer step
+// never goes below it), and a final correction. The root of the moved-up
+// value, shifted back down by half the shift, is the root of the value.
+inline u32 Root64(u64 v) {
+  if (v == 0) return 0;
+  const int shift = std::countl_zero(v) & ~1;
+  const u64 n = v << shift;
+  u64 g = static_cast<u64>(kRootGuesses.at[(n >> 56) - 64]) << 16;
+  g = (g + n / g) >> 1;
+  g = (g + n / g) >> 1;
+  g -= g >> 32;           // the floor root of a 64-bit value is below 2^32
+  g -= (g * g > n) ? 1 : 0;
+  return static_cast<u32>(g >> (shift >> 1));
 }
 
 // 2^60 - s^2 (a 64-bit subtraction that wraps when |s| > 1.0 in 2.30).
@@ -201,6 +231,8 @@ void UDiv64By32(Pair64 a, i32 divisor, Pair64* out) {
 }
 
 u32 Sqrt64(Pair64 p) { return Root64(ToU64(p)); }
+
+u32 Sqrt64ByDigits(Pair64 p) { return RootByDigits(ToU64(p)); }
 
 // ---------------------------------------------------------------------------
 // Vectors.

@@ -67,6 +67,9 @@ void SDiv64By32(Pair64 a, std::int32_t divisor, Pair64* out);
 // A zero divisor gives all ones (0 for a zero dividend).
 void UDiv64By32(Pair64 a, std::int32_t divisor, Pair64* out);
 std::uint32_t Sqrt64(Pair64 p);  // floor of the square root
+// The same floor root digit by digit, without division: for targets without a
+// fast divider, and the reference Sqrt64 is checked against.
+std::uint32_t Sqrt64ByDigits(Pair64 p);
 
 // Vectors.
 std::int32_t Dot2(Vec2 a, Vec2 b);       // 2.30 values

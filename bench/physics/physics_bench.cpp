@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "simulation/sim_hooks.h"
+#include "bench/physics/shot_corpus.h"
 #include "tools/simcli/shot_setup.h"
 
 namespace {
@@ -35,22 +35,13 @@ void Quiet() {
   soundsMuted = 1;
 }
 
-// The break: the cue ball moved across the head spot by the seed, struck at
-// the apex at 640 radii/s.
-void SetUpBreak(bool large, std::uint32_t seed) {
-  simcli::SetUpTable(large);
-  simcli::RackTriangle(static_cast<std::int32_t>((seed * 2654435761u) % 2049) * 256 - 4 * 65536);
-  const Vec2 d = simcli::DirectionTo(0, 0, simcli::FootSpotY());
-  simcli::Strike(simcli::Stroke{d.x, d.y, 640 << 16, 0, 0, 768});
-}
-
 void BM_BreakToRest(benchmark::State& state) {
   Quiet();
   const bool large = state.range(0) != 0;
   Totals totals;
   std::uint32_t seed = 0;
   for (auto _ : state) {
-    SetUpBreak(large, seed++ % 256);
+    simcli::StrikeTriangleBreak(large, seed++ % 256);
     simcli::ShotLog log;
     log.events.reserve(512);
     simcli::RunLogged(&log);
@@ -61,54 +52,13 @@ void BM_BreakToRest(benchmark::State& state) {
 }
 BENCHMARK(BM_BreakToRest)->Arg(0)->Arg(1)->ArgName("large")->Unit(benchmark::kMicrosecond);
 
-// A fixed corpus of random layouts (1-16 balls, no overlaps) and strokes.
-struct Shot {
-  bool large;
-  std::vector<Vec3> balls;
-  simcli::Stroke stroke;
-};
-
-std::vector<Shot> MakeCorpus(int n) {
-  std::mt19937_64 rng(12345);
-  std::vector<Shot> corpus;
-  for (int k = 0; k < n; ++k) {
-    Shot s;
-    s.large = (rng() & 1) != 0;
-    simcli::SetUpTable(s.large);
-    const int count = 1 + static_cast<int>(rng() % 16);
-    for (int tries = 0; static_cast<int>(s.balls.size()) < count && tries < 2000; ++tries) {
-      const std::int32_t x = tableGeometry.minX + static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(tableGeometry.maxX - tableGeometry.minX));
-      const std::int32_t y = tableGeometry.minY + static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(tableGeometry.maxY - tableGeometry.minY));
-      bool free = true;
-      for (const Vec3& b : s.balls) {
-        const double dx = (x - b.x) / 65536.0, dy = (y - b.y) / 65536.0;
-        free = free && dx * dx + dy * dy >= 4.0;
-      }
-      if (free) s.balls.push_back(Vec3{x, 0, y});
-    }
-    SinCosPair sc;
-    SinCos(static_cast<std::int32_t>(rng() % 0x40000), &sc);
-    Vec2 d{sc.cos, sc.sin};
-    NormalizePairPrescaled(&d);
-    s.stroke = simcli::Stroke{d.x, d.y, static_cast<std::int32_t>(rng() % (640u << 16)),
-                              static_cast<std::int32_t>(rng() % 0x8000) - 0x4000,
-                              static_cast<std::int32_t>(rng() % 0x8000) - 0x4000, static_cast<std::int32_t>(rng() % 0x1000)};
-    corpus.push_back(s);
-  }
-  return corpus;
-}
-
 void BM_RandomShot(benchmark::State& state) {
   Quiet();
-  static const std::vector<Shot> corpus = MakeCorpus(1000);
+  static const std::vector<simcli::CorpusShot> corpus = simcli::MakeShotCorpus(1000);
   Totals totals;
   std::size_t k = 0;
   for (auto _ : state) {
-    const Shot& s = corpus[k++ % corpus.size()];
-    simcli::SetUpTable(s.large);
-    simcli::ClearTable();
-    for (std::size_t i = 0; i < s.balls.size(); ++i) simcli::PlaceBall(static_cast<int>(i), s.balls[i].x, s.balls[i].y);
-    simcli::Strike(s.stroke);
+    simcli::StrikeCorpusShot(corpus[k++ % corpus.size()]);
     simcli::ShotLog log;
     log.events.reserve(512);
     simcli::RunLogged(&log);

@@ -49,6 +49,7 @@ AudioEngine::AudioEngine()
       filledAhead(0),
       queuedCount(0),
       queuedBytes(0),
+      directBytes(0),
       fillSequence(0),
       bufferBytes(2304),
       blocksPerBuffer(5),
@@ -134,6 +135,7 @@ int AudioEngine::OpenDevice(DWORD flags) {
   if (r == MMSYSERR_NOERROR) device = opened;
   queuedCount = 0;
   queuedBytes = 0;
+  directBytes = 0;
   activeAudioEngine = this;
   return static_cast<int>(r);
 }
@@ -232,7 +234,10 @@ int AudioEngine::PlaySound(int index, int delay) {
       h.dwFlags |= WHDR_BEGINLOOP | WHDR_ENDLOOP;
       h.dwLoops = 0;
     }
-    waveOutWrite(device, &h, sizeof(WAVEHDR));
+    if (waveOutWrite(device, &h, sizeof(WAVEHDR)) == MMSYSERR_NOERROR) {
+      AudioLockHolder lock;
+      directBytes += h.dwBufferLength - h.dwBufferLength % kFrameBytes;
+    }
     return 0;
   }
   ScheduleSound(sound, delay);
@@ -364,6 +369,7 @@ int AudioEngine::OpenRing(DWORD sampleRate, DWORD bitsPerSample, DWORD blockByte
     {
       AudioLockHolder lock;
       device = nullptr;
+      directBytes = 0;
     }
     waveOutClose(old);
     channels = 2;
@@ -414,11 +420,14 @@ bool AudioEngine::IsRingHeader(const WAVEHDR* header) const {
 }
 
 void AudioEngine::UnregisterStream(AudioStream* stream) {
-  if (!device || !stream) return;
+  if (!stream) return;
+  // Without a device the stream is still taken as the source (its ring is
+  // kept for a device that may come): it must be let go all the same.
   if (stream == sources[0] && stream->registered) {
     Stop();
     sources[0] = nullptr;
     --sourceCount;
+    stream->registered = 0;
     return;
   }
   for (std::size_t i = 1; i < sources.size(); ++i) {
@@ -451,11 +460,11 @@ void AudioEngine::Start() {
   // Already streaming: a second start would put more buffers in the device and
   // count the ring from the wrong place.
   if (streamMode) return;
-  // The ring's counters measure the device from here: an effect still playing
-  // straight on the device would put the stream behind them.
-  waveOutReset(device);
+  // The ring's counters measure the device from its last reset: an effect
+  // still playing straight on the device plays to its end, and the ring's
+  // first buffer follows the bytes written before it.
   queuedCount = 0;
-  queuedBytes = 0;
+  queuedBytes = directBytes;
   fillIndex = 0;
   queueIndex = 0;
   filledAhead = 0;
@@ -488,6 +497,7 @@ void AudioEngine::Stop() {
   AudioLockHolder lock;
   queuedCount = 0;
   queuedBytes = 0;
+  directBytes = 0;
 }
 
 void AudioEngine::Mix() {
@@ -534,7 +544,10 @@ void AudioEngine::WaveOutProc(HWAVEOUT, UINT message, DWORD_PTR, DWORD_PTR first
   e->QueueNextBuffer();
 }
 
+void (*volumeChangeHook)(DWORD value) = nullptr;
+
 void AudioEngine::SetVolume(DWORD v) {
+  if (volumeChangeHook) volumeChangeHook(v);
   volume = v;
   waveOutSetVolume(nullptr, v ? v : savedSystemVolume);
 }

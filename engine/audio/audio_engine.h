@@ -103,6 +103,7 @@ class AudioEngine {
   DWORD filledAhead;
   DWORD queuedCount;
   DWORD queuedBytes;
+  DWORD directBytes;  // effect bytes written straight to the device since its last reset
   DWORD fillSequence;
   DWORD bufferBytes;
   DWORD blocksPerBuffer;
@@ -134,3 +135,5 @@ extern CRITICAL_SECTION audioLock;
 extern AudioEngine* audioEngine;
 // The system volume the shell saved at start-up; SetVolume(0) restores it.
 extern DWORD savedSystemVolume;
+// Told of every SetVolume value, for the run log; null when nobody listens.
+extern void (*volumeChangeHook)(DWORD value);

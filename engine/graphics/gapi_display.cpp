@@ -7,7 +7,10 @@
 #include "platform/gapi.h"
 #include "platform/gdi.h"
 
+GapiDevice* AsGapiDevice(GraphicsDevice* d) { return d && d->gapiKind ? static_cast<GapiDevice*>(d) : nullptr; }
+
 GapiDevice::GapiDevice() {
+  gapiKind = 1;
   backBuffer = nullptr;
   framePointer = nullptr;
   rotated = 0;

@@ -124,7 +124,15 @@ bool Append(T**& list, std::int32_t& count, T* item) {
 
 }  // namespace
 
+MissingResourceHook missingResourceHook = nullptr;
+
 Font* GraphicsDevice::GetFont(const WCHAR* name, const WCHAR* folder, const WCHAR* archive) {
+  Font* font = FindOrLoadFont(name, folder, archive);
+  if (!font && missingResourceHook) missingResourceHook("font", name, folder, archive);
+  return font;
+}
+
+Font* GraphicsDevice::FindOrLoadFont(const WCHAR* name, const WCHAR* folder, const WCHAR* archive) {
   if (!name) return nullptr;
   // Cache identity is the name inside the font, compared as 8-bit text.
   char narrow[256];

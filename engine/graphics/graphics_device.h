@@ -218,6 +218,10 @@ class GraphicsDevice {
   std::int32_t viewport[4] = {0, 0, 0, 0};
   Matrix4 identityMatrix;
 
+  // Set by the game-API device: the scene, which draws through that device's
+  // own passes, can tell it from other devices.
+  BYTE gapiKind = 0;
+
   // Records held by the transformed-vertex array of the last transform (the
   // buffer's count, or the default buffer's capacity), so draws can check indices.
   std::int32_t transformedCapacity = 0;
@@ -229,6 +233,8 @@ class GraphicsDevice {
   TransformedVertex* clipLists[2][kClipCapacity];
 
  private:
+  Font* FindOrLoadFont(const WCHAR* name, const WCHAR* folder, const WCHAR* archive);
+  Texture* FindOrLoadImage(const WCHAR* name, const WCHAR* folder, const WCHAR* archive, int format, BYTE orient);
   // One pass of text in frame coordinates, on the upright or the turned path.
   int DrawTextPass(Font* font, int X, int Y, const WCHAR* text, std::int32_t length, DWORD colour, BYTE opaque,
                    bool turned, const Rect* clip, BYTE wrap, BYTE centre);
@@ -244,3 +250,8 @@ class GraphicsDevice {
 extern GraphicsDevice* graphicsDevice;
 extern ArchiveManager* archiveManager;
 extern std::int32_t projectionScale;
+
+// Told of every font or picture request that found nothing (kind "font" or
+// "image"), for the run log; null when nobody listens.
+using MissingResourceHook = void (*)(const char* kind, const WCHAR* name, const WCHAR* folder, const WCHAR* archive);
+extern MissingResourceHook missingResourceHook;

@@ -26,6 +26,13 @@ void CopyField(WCHAR* field, const WCHAR* text) {
 
 Texture* GraphicsDevice::GetImage(const WCHAR* name, const WCHAR* folder, const WCHAR* archive, int format,
                                   BYTE orient) {
+  Texture* texture = FindOrLoadImage(name, folder, archive, format, orient);
+  if (!texture && missingResourceHook) missingResourceHook("image", name, folder, archive);
+  return texture;
+}
+
+Texture* GraphicsDevice::FindOrLoadImage(const WCHAR* name, const WCHAR* folder, const WCHAR* archive, int format,
+                                         BYTE orient) {
   static const WCHAR kEmpty[] = u"";
   if (name == nullptr) return nullptr;
   if (folder == nullptr) folder = kEmpty;

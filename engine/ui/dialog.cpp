@@ -10,6 +10,15 @@ int Dialog::Close() {
   return 1;
 }
 
+int Dialog::RemoveChild(Window* child) {
+  bool found = false;
+  for (DWORD i = 0; i < childCount && !found; ++i) found = children[i] == child;
+  if (!found) return 0;
+  if (homeControl && child->Contains(homeControl)) homeControl = nullptr;
+  if (backControl && child->Contains(backControl)) backControl = nullptr;
+  return Window::RemoveChild(child);
+}
+
 void Dialog::EndDialog(std::int32_t code) {
   result = code;
   Close();
@@ -60,12 +69,13 @@ void Dialog::Start() {
   first->focus[1] = 1;
 }
 
+DialogWatch dialogWatch = {nullptr, nullptr};
+
 int Dialog::RunModal() {
   Start();
-  if (!running) return result;
+  if (dialogWatch.started) dialogWatch.started(this);
   // Without an event source no input can ever arrive: the dialog ends as it is.
-  if (!eventSource) return result;
-  while (running) {
+  while (running && eventSource) {
     if (!RectEmpty(dirty)) Draw(&dirty, 1);
     InputEvent event{0, 0, 0, 0};
     eventSource->GetNextEvent(&event);
@@ -77,6 +87,7 @@ int Dialog::RunModal() {
     if (event.message != 0)
       HandleMessage(event.message, static_cast<WPARAM>(event.wParam), static_cast<LPARAM>(event.lParam));
   }
+  if (dialogWatch.ended) dialogWatch.ended(this, result);
   return result;
 }
 

@@ -25,6 +25,8 @@ class Dialog : public Window {
 
   int HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   int Close() override;
+  // Also lets go of the exit controls inside the removed child.
+  int RemoveChild(Window* child) override;
   // The modal loop. Window::Create (top level) and the event source must be
   // set first. Returns the result, or kDialogNoCode when the source's input
   // ended before the dialog did.
@@ -32,6 +34,9 @@ class Dialog : public Window {
   // Paints rect; with the flag's low byte set, inside the device's
   // BeginDraw and Present / EndDraw. Returns 1.
   virtual int Draw(const Rect* area, int present);
+
+  // The screen's class name, for the run log.
+  virtual const char* ScreenName() const { return "Dialog"; }
 
   void Start();
   void EndDialog(std::int32_t code);
@@ -47,3 +52,11 @@ class Dialog : public Window {
  private:
   int OnKeyUp(UINT key, LPARAM lParam);
 };
+
+// Told when a modal run has started (the initialise message handled and the
+// first focus given) and when it ends, for the run log; null when nobody listens.
+struct DialogWatch {
+  void (*started)(Dialog* dialog);
+  void (*ended)(Dialog* dialog, int result);
+};
+extern DialogWatch dialogWatch;

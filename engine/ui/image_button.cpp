@@ -61,8 +61,11 @@ int ImageButton::Paint(const Rect* clip) {
       Rect dest{screenRect.left + margin.x, screenRect.top + margin.y, screenRect.right - margin.x,
                 screenRect.bottom - margin.y};
       dest = Intersect(dest, *clip);
-      Rect a = area;
-      ScreenToClientRect(&a);
+      // The part to draw, from the window's own top-left corner: measured
+      // from screenRect, which holds every ancestor's margin (a caption bar
+      // above a dialog's controls included).
+      const Rect a{area.left - screenRect.left, area.top - screenRect.top, area.right - screenRect.left,
+                   area.bottom - screenRect.top};
       const Rect source{static_cast<std::int32_t>(static_cast<float>(a.left) * scaleX),
                         static_cast<std::int32_t>(static_cast<float>(a.top) * scaleY),
                         static_cast<std::int32_t>(static_cast<float>(a.right - 2 * margin.x) * scaleX),

@@ -147,20 +147,17 @@ int ListBox::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kKeyLeft:  // previous item
       if (selection < 0) return 1;  // nothing selected: nothing to step from
-      if (selection == topIndex) {
-        if (selection == 0) {
-          // At the first item the key leaves for the left neighbour, or does nothing.
-          if (left) {
-            ReleaseCapture();
-            NotifyParent(kListLeft, kKeyLeft);
-          }
-          return 1;
+      if (selection == 0) {
+        // At the first item the key leaves for the left neighbour, or does
+        // nothing, however the view is scrolled.
+        if (left) {
+          ReleaseCapture();
+          NotifyParent(kListLeft, kKeyLeft);
         }
-        --selection;
-        --topIndex;
-      } else {
-        --selection;
+        return 1;
       }
+      if (selection == topIndex) --topIndex;
+      --selection;
       Invalidate(0);
       NotifyParent(kListMoved, lParam);
       return 1;

@@ -113,7 +113,9 @@ std::int32_t SpinSelector::SetIndex(std::int32_t i) {
 }
 
 int SpinSelector::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != kMsgKeyUp || captureWindow != this) return 0;
+  // Every key release handed over acts, whether the selector holds the capture
+  // or its dialog forwards the keys it takes itself (Enter, arrows without a link).
+  if (message != kMsgKeyUp) return 0;
   switch (static_cast<UINT>(wParam)) {
     case kKeyEnter:
       NotifyParent(kListChosen, lParam);
@@ -135,7 +137,7 @@ int SpinSelector::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     case kKeyLeft:
     case kKeyRight:
-      ReleaseCapture();
+      if (captureWindow == this) ReleaseCapture();
       NotifyParent(kListLeft, lParam);
       return 1;
     default:

@@ -1,6 +1,7 @@
-// A caption followed by one item of a list, stepped with the keys while the
-// selector holds the capture (toggled by activation): Up the next item, Down
-// the one before, Enter chooses, Left or Right let go. It tells its parent
+// A caption followed by one item of a list, stepped with the key releases it
+// is handed (while it holds the capture, toggled by activation, or forwarded by
+// its dialog): Up the next item, Down the one before, Enter chooses (never
+// toggling the capture), Left or Right let go. It tells its parent
 // 0x0111 with id | code << 16: 1 moved, 2 Enter, 4 focus gained, 5 let go or
 // focus lost.
 #pragma once

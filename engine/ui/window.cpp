@@ -396,14 +396,21 @@ int Window::RemoveChild(Window* child) {
     if (children[i] != child) continue;
     for (DWORD j = i + 1; j < childCount; ++j) children[j - 1] = children[j];
     --childCount;
-    // No pointer may outlive the child: drop it as the active or capture window.
-    if (activeChild == child) activeChild = nullptr;
-    if (captureWindow == child) ReleaseCapture();
+    // No pointer may outlive the child or anything inside it: drop them as the
+    // active or the capture window.
+    if (activeChild && child->Contains(activeChild)) activeChild = nullptr;
+    if (captureWindow && child->Contains(captureWindow)) ReleaseCapture();
     delete child;
     Invalidate(1);
     return 1;
   }
   return 0;
+}
+
+bool Window::Contains(const Window* w) const {
+  for (; w; w = w->parent)
+    if (w == this) return true;
+  return false;
 }
 
 int Window::SetFocus(Window* previous, int) {

@@ -140,6 +140,8 @@ class Window {
 
   void AddChild(Window* child);
   Window* FindChild(DWORD childId);
+  // True for this window and every window inside it.
+  bool Contains(const Window* w) const;
   void TrackStylus(const Point* point);
 
   // Helpers of the controls.

@@ -122,13 +122,17 @@ int MoviePlayer::Play(LONG first, LONG last) {
   if (soundtrack) mixer->StartStream(soundtrack);
 
   const MovieRect rect{0, 0, width, height};
-  const DWORD start = GetTickCount();
+  DWORD anchor = GetTickCount();
+  LONG anchorFrame = 0;
   float fps = static_cast<float>(demuxer->FrameRate());
   if (!(fps >= kMovieMinFps)) fps = kMovieMinFps;
-  // Due times count from the start in single precision; only the offset is
+  // Due times count from an anchor in single precision; only the offset is
   // a float, so they stay exact to the millisecond however long the handset
   // has been running.
-  auto due = [start, fps](LONG k) { return start + static_cast<DWORD>(static_cast<float>(k) * 1000.0f / fps); };
+  auto due = [&anchor, &anchorFrame, fps](LONG k) {
+    return anchor + static_cast<DWORD>(static_cast<float>(k - anchorFrame) * 1000.0f / fps);
+  };
+  const LONG frameMs = static_cast<LONG>(1000.0f / fps);
   DWORD dueTime = due(1);
 
   BYTE* buffer = nullptr;
@@ -137,6 +141,7 @@ int MoviePlayer::Play(LONG first, LONG last) {
   if (result != 0) {
     std::free(buffer);
     if (soundtrack) mixer->StopStream(soundtrack);
+    RestoreAudio();
     return result;
   }
   if (size != 0) decoder->Decode(&rect, &rect, buffer, size);
@@ -170,16 +175,27 @@ int MoviePlayer::Play(LONG first, LONG last) {
       }
     ++frame;
     dueTime = due(frame + 1);
+    // Several frames behind (each pass takes longer than a frame), skipping
+    // pictures would never catch up: the next frame is due now instead.
+    const DWORD after = GetTickCount();
+    if (Since(after, dueTime) > kMovieResyncFrames * frameMs) {
+      anchor = after;
+      anchorFrame = frame + 1;
+      dueTime = after;
+    }
     SelectBackBuffer();
     device->EndDraw();
   }
 
   if (soundtrack) mixer->StopStream(soundtrack);
   std::free(buffer);
-  if (mixer) {
-    mixer->SetVolume(savedVolume);
-    mixer->mute = savedMute;
-  }
+  RestoreAudio();
   ClearDisplay();
   return result;
+}
+
+void MoviePlayer::RestoreAudio() {
+  if (!mixer) return;
+  mixer->SetVolume(savedVolume);
+  mixer->mute = savedMute;
 }

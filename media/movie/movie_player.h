@@ -16,6 +16,9 @@ class VideoDecoder;
 
 // A frame whose decode starts later than this after its due time is not shown.
 constexpr LONG kMovieLateMs = 51;
+// Behind its due time by more than this many frames, the player takes the
+// next frame as due at once.
+constexpr LONG kMovieResyncFrames = 2;
 // Slowest frame rate the player paces at: a lower rate in a file is taken as this.
 constexpr float kMovieMinFps = 1.0f;
 
@@ -51,4 +54,6 @@ class MoviePlayer {
   // Clears the display memory itself, leaving the back buffer as draw target.
   void ClearDisplay();
   void SelectBackBuffer();
+  // The volume and mute flag as Init found them.
+  void RestoreAudio();
 };

@@ -28,8 +28,7 @@ struct Mp3DecoderState {
   int32_t imdctOut[2][576];
   int32_t overlap[2][576];
   int32_t previousSubbands[2];
-  int32_t synthesisV[2][16][32];
-  int32_t synthesisPosition[2];
+  Mp3SynthesisState synthesis[2];
   uint8_t reservoir[4096];
   int32_t reservoirFill;
   int32_t channels;
@@ -53,6 +52,10 @@ int32_t ReadRing(Mp3InputRing* ring, uint8_t* destination, int32_t n);
 int32_t RingFill(const Mp3InputRing* ring);
 // Decodes one frame; `output` receives valuesPerFrame values (at most 2,304).
 int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state);
+
+// The length of an ID3v2 tag (header, body and footer) that starts at bytes
+// (n of them readable), or 0 when none starts there.
+int32_t Id3v2TagLength(const uint8_t* bytes, int32_t n);
 
 // Appends bytes after `last` (for whoever fills the ring); returns how many
 // fitted. An empty ring restarts just after `last`.

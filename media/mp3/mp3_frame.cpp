@@ -31,18 +31,15 @@ int FindFrameSync(Mp3InputRing* ring) {
 }
 
 int32_t ReadRing(Mp3InputRing* ring, uint8_t* destination, int32_t n) {
-  int32_t copied = 0;
-  if (ring->read == ring->last) return 0;
-  while (copied < n) {
-    const int32_t at = ring->read;
-    destination[copied++] = ring->data[at];
-    if (at == ring->last) {
-      ring->read = ring->last;
-      break;
-    }
-    ring->read = (at + 1) & 0xFFFF;
-  }
-  return copied;
+  const int32_t fill = RingFill(ring);
+  if (fill == 0 || n <= 0) return 0;
+  // Up to and including `last`, in at most two pieces (the data wraps).
+  const int32_t count = n < fill ? n : fill;
+  const int32_t first = count < 65536 - ring->read ? count : 65536 - ring->read;
+  std::memcpy(destination, ring->data + ring->read, static_cast<size_t>(first));
+  std::memcpy(destination + first, ring->data, static_cast<size_t>(count - first));
+  ring->read = count == fill ? ring->last : (ring->read + count) & 0xFFFF;
+  return count;
 }
 
 int32_t RingFill(const Mp3InputRing* ring) {
@@ -61,6 +58,17 @@ int32_t AppendToMp3Ring(Mp3InputRing* ring, const uint8_t* bytes, int32_t n) {
     ring->data[ring->last] = bytes[i];
   }
   return count;
+}
+
+int32_t Id3v2TagLength(const uint8_t* bytes, int32_t n) {
+  if (n < 10 || bytes[0] != 'I' || bytes[1] != 'D' || bytes[2] != '3' || bytes[3] == 0xFF || bytes[4] == 0xFF)
+    return 0;
+  int32_t size = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (bytes[i] & 0x80) return 0;
+    size = (size << 7) | bytes[i];
+  }
+  return 10 + size + ((bytes[5] & 0x10) ? 10 : 0);
 }
 
 int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) {
@@ -134,8 +142,7 @@ int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) 
                   &state->previousSubbands[c], record.window_switching_flag ? record.block_type : 0,
                   record.window_switching_flag ? record.mixed_block_flag : 0);
       for (int s = 0; s < 18; ++s)
-        SynthesizePcm(state->imdctOut[c] + 32 * s, output + g * 1152 + c + 64 * s, state->synthesisV[c],
-                      &state->synthesisPosition[c], 2);
+        SynthesizePcm(state->imdctOut[c] + 32 * s, output + g * 1152 + c + 64 * s, &state->synthesis[c], 2);
     }
   }
   return kMp3Decoded;

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 
 Mp3Stream::Mp3Stream()
-    : source(nullptr), demuxer(nullptr), sourceKind(0), endOfStream(0), loop(1), ring(), decoder(),
+    : source(nullptr), demuxer(nullptr), sourceKind(0), endOfStream(0), loop(1), sourceDone(0), ring(), decoder(),
       pcm() {
   directGate = -1;
   exclusive = 0;
@@ -75,10 +75,14 @@ bool Mp3Stream::Prime() {
   endOfStream = 0;
   ResetMp3Decoder(&decoder, &ring);
   ring.data[0] = 0;
+  sourceDone = 0;
+  if (sourceKind == 0) RewindFile();
   Refill();
   const int32_t read = ring.read;
   const int32_t last = ring.last;
-  DecodeMp3Frame(&ring, pcm, &decoder);
+  // False syncs (a tag's text, junk) are passed over as decoding does.
+  while (DecodeMp3Frame(&ring, pcm, &decoder) == kMp3BadHeader) {
+  }
   ring.read = read;
   ring.last = last;
   // The first output decodes the same frame again from a clean decoder, as
@@ -122,22 +126,25 @@ int Mp3Stream::DecodeFrame(BYTE* destination, int room) {
   const bool direct = registered == 1 && directGate == -1 && decoder.channels > 1 && room >= kMp3MaxFrameBytes &&
                       reinterpret_cast<uintptr_t>(destination) % alignof(int16_t) == 0;
   int16_t* target = direct ? reinterpret_cast<int16_t*>(destination) : pcm;
-  int r = DecodeMp3Frame(&ring, target, &decoder);
-  if (r == kMp3NoSync || r == kMp3BadHeader) {
-    if (loop == 1 && sourceKind == 0 && source) {
-      source->Seek(0, 0);
+  bool rewound = false;
+  for (;;) {
+    const int r = DecodeMp3Frame(&ring, target, &decoder);
+    if (r == kMp3Decoded) break;
+    // A false sync: the search goes on past it.
+    if (r == kMp3BadHeader) continue;
+    if (r == kMp3ReservoirUnderflow) return 0;  // silence for the rest of this fill
+    // No sync, or a frame not wholly in the ring: more bytes while the source
+    // has them; at its end, the file's start (once per frame asked for: a
+    // member with nothing decodable in it gives silence) or the end.
+    if (!sourceDone && Refill() > 0) continue;
+    if (loop == 1 && sourceKind == 0 && source && !rewound) {
+      rewound = true;
+      RewindFile();
       Refill();
-      r = DecodeMp3Frame(&ring, target, &decoder);
-      if (r != kMp3Decoded) return 0;
-    } else {
-      endOfStream = 1;
-      return 0;
+      continue;
     }
-  } else if (r == kMp3NotEnoughData) {
     endOfStream = 1;
     return 0;
-  } else if (r != kMp3Decoded) {
-    return 0;  // reservoir underflow: silence for the rest of this fill
   }
   int written;
   if (direct) {
@@ -161,7 +168,7 @@ int Mp3Stream::CopyPcm(BYTE* destination, int room) {
   return bytes;
 }
 
-int32_t Mp3Stream::Refill() { return sourceKind == 0 ? RefillFromFile() : RefillFromDemuxer(); }
+int32_t Mp3Stream::Refill() { return FillRing(); }
 
 int32_t Mp3Stream::ReadFromSource(int32_t at, int32_t count) {
   if (count <= 0) return 0;
@@ -179,22 +186,24 @@ void Mp3Stream::CommitBytes(int32_t n) {
   ring.data[ring.last] = 0;
 }
 
-// New bytes go from `last` (the zero's place) on, up to the end of the data
-// and then from its start, as far as the byte before `read`: one place always
-// stays for the zero. An empty ring starts again at 0.
-//
-// A file source that ends part way rewinds once and goes on filling, so the
-// file's start follows its end directly and looping music plays on without a
-// gap wherever in the ring the end falls.
-int32_t Mp3Stream::RefillFromFile() { return FillRing(true); }
-
-// The soundtrack never rewinds: when it is exhausted the ring drains.
-int32_t Mp3Stream::RefillFromDemuxer() {
-  if (endOfStream) return 0;
-  return FillRing(false);
+void Mp3Stream::RewindFile() {
+  ring.read = 0;
+  ring.last = 0;
+  ring.data[0] = 0;
+  sourceDone = 0;
+  if (!source) return;
+  uint8_t head[10];
+  source->Seek(0, 0);
+  const DWORD got = source->Read(head, sizeof head);
+  source->Seek(Id3v2TagLength(head, static_cast<int32_t>(got)), 0);
 }
 
-int32_t Mp3Stream::FillRing(bool rewind) {
+// New bytes go from `last` (the zero's place) on, up to the end of the data
+// and then from its start, as far as the byte before `read`: one place always
+// stays for the zero. An empty ring starts again at 0. A source that gives
+// fewer bytes than asked for is done.
+int32_t Mp3Stream::FillRing() {
+  if (sourceDone) return 0;
   const int32_t space = kMp3RingSize - 1 - Unread();
   if (ring.read == ring.last) {
     ring.read = 0;
@@ -202,16 +211,14 @@ int32_t Mp3Stream::FillRing(bool rewind) {
     ring.data[0] = 0;
   }
   int32_t total = 0;
-  bool rewound = false;
   while (total < space) {
     const int32_t at = (ring.last + total) & (kMp3RingSize - 1);
     const int32_t piece = space - total < kMp3RingSize - at ? space - total : kMp3RingSize - at;
     const int32_t n = ReadFromSource(at, piece);
     total += n;
     if (n < piece) {
-      if (!rewind || rewound || !source) break;
-      source->Seek(0, 0);
-      rewound = true;
+      sourceDone = 1;
+      break;
     }
   }
   CommitBytes(total);

@@ -7,6 +7,12 @@
 // means exactly "nothing unread", however the frame layer stopped, and no
 // byte of the source is ever dropped or delivered twice at a refill. The
 // zero can never start a frame sync.
+//
+// Looping music plays the file's frames over and over as one stream: the
+// ring drains at the file's end, what is left there (a frame cut short, an
+// ID3v1 tag) is dropped, and the file's start follows with the decoder's
+// state kept, so a pass sounds as the file's frames decoded five times over
+// would, sample for sample.
 #pragma once
 
 #include <cstdint>
@@ -52,9 +58,9 @@ class Mp3Stream : public AudioStream {
   // The decoded frame in pcm as stereo pairs into destination (room bytes).
   int CopyPcm(BYTE* destination, int room);
   int32_t Refill();
-  int32_t RefillFromFile();
-  int32_t RefillFromDemuxer();
-  int32_t FillRing(bool rewind);
+  int32_t FillRing();
+  // The archive member back to its start, past an ID3v2 tag; the ring emptied.
+  void RewindFile();
   // Reads into the ring's data from index at; counts bytes.
   int32_t ReadFromSource(int32_t at, int32_t count);
   // Puts n new bytes after the unread ones (written from `last` on) and the
@@ -67,6 +73,7 @@ class Mp3Stream : public AudioStream {
   DWORD sourceKind;  // 0 archive member, 1 movie soundtrack
   BYTE endOfStream;
   BYTE loop;
+  BYTE sourceDone;  // the source gave all it has; the ring drains
   Mp3InputRing ring;
   Mp3DecoderState decoder;
   int16_t pcm[2304];

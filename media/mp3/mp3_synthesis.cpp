@@ -40,30 +40,46 @@ inline void FastDct(const int64_t* x, int64_t* out, const int32_t* factors) {
 
 }  // namespace
 
-int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, int32_t v[16][32], int32_t* position,
-                  int32_t stride) {
-  if (*position < 0 || *position > 15) return -2;
+int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
+  if (state->position < 0 || state->position > 15) return -2;
   const Mp3Factors& f = Mp3GetFactors();
-  const int pos = (*position + 15) & 15;
-  *position = pos;
+  const int pos = (state->position + 15) & 15;
+  state->position = pos;
   // The transform of this slot, stored in Q24.
   int64_t in[32];
   int64_t x[32];
   constexpr int64_t kLimit = int64_t{1} << 30;
+  uint32_t magnitudes = 0;
   for (int k = 0; k < 32; ++k) {
-    const int64_t s = subbandSamples[k];
+    const int32_t s = subbandSamples[k];
+    magnitudes |= static_cast<uint32_t>(s < 0 ? ~s : s);
     in[k] = s > kLimit ? kLimit : s < -kLimit ? -kLimit : s;
   }
   FastDct<32>(in, x, f.dctFactors);
-  int32_t* stored = v[pos];
-  for (int j = 0; j < 32; ++j) {
-    const int64_t q = x[j] >> 2;
-    stored[j] = q > 0x7FFFFFFF ? 0x7FFFFFFF : q < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(q);
+  int32_t stored[32];
+  if (magnitudes < (1u << 27)) {
+    // Inputs below 2^27 give outputs below 32 x 2^27 (each output is a sum
+    // of 32 inputs times cosines), so x / 4 fits 32 bits and needs no clamp.
+    for (int j = 0; j < 32; ++j) stored[j] = static_cast<int32_t>(x[j] >> 2);
+  } else {
+    for (int j = 0; j < 32; ++j) {
+      const int64_t q = x[j] >> 2;
+      stored[j] = q > 0x7FFFFFFF ? 0x7FFFFFFF : q < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(q);
+    }
   }
-  // Output sample j takes word synthesisIndex[j][t] of the position t slots
-  // back, times its window tap.
-  const int32_t* rows[16];
-  for (int t = 0; t < 16; ++t) rows[t] = v[(pos + t) & 15];
+  // Pair j (samples j and 32 - j) reads word 16 + j at even ages and word
+  // 16 - j at odd ones (sample 16: word 0; its even taps are zero). At an even
+  // ring index the run of parity 0 takes the even-age word, that of parity 1
+  // the odd-age one; at an odd index the other way round.
+  const bool evenIndex = (pos & 1) == 0;
+  for (int j = 0; j <= 16; ++j) {
+    const int32_t atEvenAge = stored[j == 16 ? 0 : 16 + j];
+    const int32_t atOddAge = stored[j == 0 ? 16 : 16 - j];
+    int32_t* same = state->runs[j][0];
+    int32_t* other = state->runs[j][1];
+    same[pos] = same[pos + 16] = evenIndex ? atEvenAge : atOddAge;
+    other[pos] = other[pos + 16] = evenIndex ? atOddAge : atEvenAge;
+  }
   const int step = stride == 1 ? 1 : 2;
   auto put = [pcm, step](int j, int64_t sum) {
     int64_t s = ((sum >> 32) + 64) >> 7;
@@ -71,34 +87,30 @@ int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, int32_t v[16][
     if (s < -32768) s = -32768;
     pcm[j * step] = static_cast<int16_t>(s);
   };
-  auto single = [&rows, &f](int j) {
-    const int32_t* w = f.synthesisWindow[j];
-    const int even = f.synthesisIndex[j][0];
-    const int odd = f.synthesisIndex[j][1];
-    int64_t sum = 0;
-    for (int t = 0; t < 16; t += 2)
-      sum += static_cast<int64_t>(rows[t][even]) * w[t] + static_cast<int64_t>(rows[t + 1][odd]) * w[t + 1];
-    return sum;
+  // Sums of exact 64-bit products in any order: the same bits as tap by tap.
+  auto dot = [](const int32_t* run, const int64_t* taps) {
+    uint64_t sum = 0;
+#pragma GCC unroll 16
+    for (int t = 0; t < 16; ++t) sum += static_cast<uint64_t>(run[t] * taps[t]);
+    return static_cast<int64_t>(sum);
   };
-  put(0, single(0));
-  put(16, single(16));
-  // Samples j and 32 - j read the same 16 words with their own taps.
+  const int parity = pos & 1;
+  put(0, dot(state->runs[0][parity] + pos, f.synthesisTaps[0]));
+  put(16, dot(state->runs[16][parity] + pos, f.synthesisTaps[16]));
   for (int j = 1; j < 16; ++j) {
-    const int32_t* w = f.synthesisWindow[j];
-    const int32_t* mirror = f.synthesisWindow[32 - j];
-    const int even = f.synthesisIndex[j][0];
-    const int odd = f.synthesisIndex[j][1];
-    int64_t sum = 0;
-    int64_t mirrorSum = 0;
-#pragma GCC unroll 8
-    for (int t = 0; t < 16; t += 2) {
-      const int64_t a = rows[t][even];
-      const int64_t b = rows[t + 1][odd];
-      sum += a * w[t] + b * w[t + 1];
-      mirrorSum += a * mirror[t] + b * mirror[t + 1];
+    const int32_t* run = state->runs[j][parity] + pos;
+    const int64_t* taps = f.synthesisTaps[j];
+    const int64_t* mirror = f.synthesisTaps[32 - j];
+    uint64_t sum = 0;
+    uint64_t mirrorSum = 0;
+#pragma GCC unroll 16
+    for (int t = 0; t < 16; ++t) {
+      const int64_t a = run[t];
+      sum += static_cast<uint64_t>(a * taps[t]);
+      mirrorSum += static_cast<uint64_t>(a * mirror[t]);
     }
-    put(j, sum);
-    put(32 - j, mirrorSum);
+    put(j, static_cast<int64_t>(sum));
+    put(32 - j, static_cast<int64_t>(mirrorSum));
   }
   return 0;
 }

@@ -175,6 +175,7 @@ void Build(Mp3Factors* f) {
         index = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
       }
       f->synthesisWindow[j][t] = ToFixed(sign * d, 30);
+      f->synthesisTaps[j][t] = f->synthesisWindow[j][t];
       f->synthesisIndex[j][t] = static_cast<uint8_t>(index);
     }
   }

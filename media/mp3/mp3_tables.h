@@ -56,6 +56,7 @@ struct Mp3Factors {
   int32_t dctFactors[31];          // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k, Q27
   int32_t synthesisWindow[32][16]; // per output sample and V position, sign folded, Q30
   uint8_t synthesisIndex[32][16];  // which of the 32 stored words each tap reads
+  int64_t synthesisTaps[32][16];   // synthesisWindow widened, for 64-bit products straight from memory
 };
 
 const Mp3Factors& Mp3GetFactors();

@@ -19,8 +19,19 @@ inline void Vp3BitReaderStart(Vp3BitReader* reader, const uint8_t* data, uint32_
   reader->available = 0;
 }
 
-// Tops the window up to at least 57 bits.
+// Tops the window up to at least 57 bits: eight bytes at a time while eight
+// are left, byte by byte near the end. The bits under the whole bytes taken
+// are those of the next byte, which a later fill puts in the same place.
 inline void Vp3BitReaderFill(Vp3BitReader* reader) {
+  if (reader->end - reader->next >= 8) {
+    uint64_t bytes = 0;
+    for (int i = 0; i < 8; ++i) bytes = (bytes << 8) | reader->next[i];
+    reader->window |= bytes >> reader->available;
+    const int taken = (64 - reader->available) >> 3;
+    reader->next += taken;
+    reader->available += 8 * taken;
+    return;
+  }
   while (reader->available <= 56) {
     uint64_t byte = 0;
     if (reader->next != reader->end) byte = *reader->next++;

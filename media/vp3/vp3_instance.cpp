@@ -66,6 +66,7 @@ void FreeArrays(Vp3Decoder* d) {
   std::free(d->fragmentY);
   std::free(d->codedList);
   std::free(d->openList);
+  std::free(d->tokenQueue);
   std::free(d->partiallyCoded);
   std::free(d->fullyCoded);
   std::free(d->superblockMap);
@@ -243,7 +244,8 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
        Allocate(d->bufferOffset, n) && Allocate(d->unborderedOffset, n) &&
        Allocate(d->tokenPosition, n) && Allocate(d->tokenCount, n) &&
        Allocate(d->coefficients, n * 64) && Allocate(d->fragmentX, n) &&
-       Allocate(d->fragmentY, n) && Allocate(d->codedList, n) && Allocate(d->openList, n);
+       Allocate(d->fragmentY, n) && Allocate(d->codedList, n) && Allocate(d->openList, n) &&
+       Allocate(d->tokenQueue, n * 64);
   const size_t sbs = static_cast<size_t>(d->totalSuperblocks);
   ok = ok && Allocate(d->partiallyCoded, sbs) && Allocate(d->fullyCoded, sbs) &&
        Allocate(d->superblockMap, sbs * 16);
@@ -290,7 +292,7 @@ int Vp3DecodeFrame(Vp3Decoder* d, const uint8_t* data, uint32_t size) {
   Vp3DecodeBlockMap(d);
   Vp3DecodeModes(d);
   Vp3DecodeMotionVectors(d);
-  Vp3DecodeTokens(d);
+  d->kernels.decodeTokens(d);
   Vp3ReconstructPlanes(d);
   Vp3UpdateFrames(d);
   return 0;

@@ -41,6 +41,8 @@ struct Vp3Kernels {
   void (*clearCoefficients)(int16_t* coefficients);
   int (*huffmanWalk)(Vp3BitReader* reader, const Vp3HuffmanTable* table);
   void (*tokenPass)(Vp3Decoder* decoder, int position);
+  // All of a frame's tokens (Vp3DecodeTokens; Vp3DecodeTokensByPass gives the same).
+  void (*decodeTokens)(Vp3Decoder* decoder);
   void (*copyBlock)(uint8_t* dst, const uint8_t* src, int stride);
   // Loop-filter edges: the bounding table of the frame and its limit.
   void (*filterAcrossVertical)(uint8_t* pixels, int stride, const int* bound, int limit);
@@ -98,6 +100,9 @@ struct Vp3Decoder {
   int codedCount;
   int32_t* openList;  // fragments still taking tokens, coded order
   int openCount;
+  // What the tokens of each coding position did, in the order of the
+  // fragments they belong to: 64 entries per fragment at most.
+  uint32_t* tokenQueue;
 
   // Per superblock.
   uint8_t* partiallyCoded;
@@ -156,7 +161,12 @@ void Vp3Idct2D(const int16_t* natural, int16_t* residual);
 void Vp3DecodeBlockMap(Vp3Decoder* decoder);
 void Vp3DecodeModes(Vp3Decoder* decoder);
 void Vp3DecodeMotionVectors(Vp3Decoder* decoder);
+// Reads the frame's DCT tokens into the coded fragments' coefficients: every
+// coding position's tokens first, then fragment by fragment.
 void Vp3DecodeTokens(Vp3Decoder* decoder);
+// The same result the plain way, one pass over the open fragments per coding
+// position (the kernel table's token pass); kept as the reference.
+void Vp3DecodeTokensByPass(Vp3Decoder* decoder);
 void Vp3TokenPass(Vp3Decoder* decoder, int position);
 void Vp3ReconstructPlanes(Vp3Decoder* decoder);
 void Vp3UpdateFrames(Vp3Decoder* decoder);

@@ -228,9 +228,11 @@ void IdctDcOnly(const int16_t* coefficients, const int16_t* dequant, int16_t* re
   for (int i = 0; i < 64; ++i) residual[i] = value;
 }
 
-void IdctFirstEleven(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
+// Coefficients from `Count` on (in coding order) are zero.
+template <int Count>
+void IdctFirst(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
   alignas(32) int16_t natural[64] = {};
-  for (int c = 0; c < 11; ++c) natural[kVp3ZigZag[c]] = Dequantise(coefficients[c], dequant[c]);
+  for (int c = 0; c < Count; ++c) natural[kVp3ZigZag[c]] = Dequantise(coefficients[c], dequant[c]);
   Vp3Idct2D(natural, residual);
 }
 
@@ -400,7 +402,13 @@ void Vp3Idct2D(const int16_t* natural, int16_t* residual) {
 
 void Vp3InstallKernels(Vp3Kernels* k) {
   for (int count = 0; count <= 64; ++count) {
-    k->idct[count] = count <= 1 ? IdctDcOnly : (count <= 10 ? IdctFirstEleven : IdctFull);
+    k->idct[count] = count <= 1    ? IdctDcOnly
+                     : count <= 10 ? IdctFirst<11>
+                     : count <= 16 ? IdctFirst<16>
+                     : count <= 24 ? IdctFirst<24>
+                     : count <= 32 ? IdctFirst<32>
+                     : count <= 44 ? IdctFirst<44>
+                                   : IdctFull;
   }
   k->reconIntra = ReconIntra;
   k->reconInter = ReconInter;
@@ -408,6 +416,7 @@ void Vp3InstallKernels(Vp3Kernels* k) {
   k->clearCoefficients = ClearCoefficients;
   k->huffmanWalk = Vp3HuffmanWalk;
   k->tokenPass = Vp3TokenPass;
+  k->decodeTokens = Vp3DecodeTokens;
   k->copyBlock = CopyBlock;
   k->filterAcrossVertical = FilterAcrossVertical;
   k->filterAcrossHorizontal = FilterAcrossHorizontal;

@@ -43,7 +43,7 @@ void ExpectBacklightRestored(const GameRun& r) {
 TEST(FeltmoorRun, NewHomeBootsThroughTheSplashToTheMenuAndBackQuits) {
   RunSpec spec = Spec("boot");
   spec.env["FELTMOOR_SYSTEM_VOLUME"] = "0x40008000";
-  spec.script = "1000 frame splash1.png\n3000 frame splash2.png\n6500 frame menu.png\n7000 key back\n8000 quit-check\n";
+  spec.script = "1000 frame splash1.png\n3000 frame splash2.png\n6500 frame menu.png\n7000 key left\n7100 key action\n8000 quit-check\n";
   const GameRun r = RunGame(spec);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   ExpectInOrder(r, {{"save", "\"fmPrefs.dat\",\"bytes\":138"},
@@ -103,6 +103,7 @@ TEST(FeltmoorRun, TooLittleProgramMemoryShowsTheMessageAndTouchesNothing) {
 
   spec.name = "memory_enough";
   spec.env["FELTMOOR_PROGRAM_MEMORY"] = "4500000";
+  spec.script = "7000 key left\n7100 key action\n";
   const GameRun enough = RunGame(spec);
   EXPECT_EQ(enough.exitCode, 0);
   EXPECT_GE(Find(enough, "screen", "MainMenuScreen"), 0);
@@ -114,7 +115,7 @@ TEST(FeltmoorRun, BacklightTimeoutsComeBackHoweverTheGameEnds) {
     std::vector<std::string> args;
     const char* script;
   } kCases[] = {
-      {"back_in_menu", {}, "7000 key back\n"},
+      {"quit_in_menu", {}, "7000 key left\n7100 key action\n"},
       {"close_in_splash", {}, "3000 close\n"},
       {"close_in_match", {"--match", "hall=1"}, "1000 close\n"},
       {"close_in_movie", {"--movie", "2"}, "1000 close\n"},
@@ -131,7 +132,7 @@ TEST(FeltmoorRun, BacklightTimeoutsComeBackHoweverTheGameEnds) {
   }
   // Values that did not exist are gone again; other keys stay as they were.
   RunSpec spec = Spec("absent_values");
-  spec.script = "7000 key back\n";
+  spec.script = "7000 key left\n7100 key action\n";
   spec.registry = true;
   spec.registryJson = "{\"HKEY_CURRENT_USER\\\\ControlPanel\\\\Backlight\": {\"ACTimeout\": 60000}, "
                       "\"HKEY_CURRENT_USER\\\\Other\": {\"Kept\": 7}}";
@@ -252,12 +253,10 @@ TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
   spec.script = "500 key 0\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  const int start = Find(r, "match_start");
-  ASSERT_GE(start, 0);
-  EXPECT_TRUE(Has(r.log[static_cast<std::size_t>(start)],
-                  "\"game\":\"straight\",\"mode\":\"computer\",\"hall\":3,\"table\":[2519040,1259520],\"race\":25,"
-                  "\"level\":9"))
-      << r.log[static_cast<std::size_t>(start)];
+  const std::string start = FirstLine(r, "match_start");
+  EXPECT_TRUE(Has(start, "\"game\":\"straight\",\"mode\":\"computer\",\"hall\":3,\"table\":[2519040,1259520],"
+                         "\"race\":25,\"level\":9"))
+      << start;
   for (const char* bad : {"game=snooker", "hall=6", "level=15", "mode=solo", "race=x", "colour=red", "hall"}) {
     RunSpec refused = Spec("match_bad");
     refused.args = {"--match", bad};
@@ -275,9 +274,7 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
-  const int movie = Find(r, "movie");
-  ASSERT_GE(movie, 0);
-  const std::string& line = r.log[static_cast<std::size_t>(movie)];
+  const std::string line = FirstLine(r, "movie");
   EXPECT_TRUE(Has(line, "\"index\":1,\"file\":\"HawgPenM.avi\",\"played\":true")) << line;
   EXPECT_GE(Int(line, "t"), 2000);  // three seconds of pictures, some shown late ones skipped
   const Image a = Frame(r, "a.png"), b = Frame(r, "b.png"), c = Frame(r, "c.png");
@@ -290,19 +287,16 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   spec.script = "500 key action\n";
   const GameRun cut = RunGame(spec);
   EXPECT_EQ(cut.exitCode, 0);
-  const int ended = Find(cut, "movie");
-  ASSERT_GE(ended, 0);
-  EXPECT_TRUE(Has(cut.log[static_cast<std::size_t>(ended)], "\"played\":true"));
-  EXPECT_LE(Int(cut.log[static_cast<std::size_t>(ended)], "t"), 700);
+  const std::string ended = FirstLine(cut, "movie");
+  EXPECT_TRUE(Has(ended, "\"played\":true")) << ended;
+  EXPECT_LE(Int(ended, "t"), 700);
 
   spec.name = "movie7";
   spec.args = {"--movie", "7"};
   spec.script = "100 key back\n";
   const GameRun lose = RunGame(spec);
   EXPECT_EQ(lose.exitCode, 0);
-  const int none = Find(lose, "movie");
-  ASSERT_GE(none, 0);
-  EXPECT_TRUE(Has(lose.log[static_cast<std::size_t>(none)], "\"index\":7,\"file\":\"LoseM.avi\",\"played\":false"));
+  EXPECT_TRUE(Has(FirstLine(lose, "movie"), "\"index\":7,\"file\":\"LoseM.avi\",\"played\":false"));
 }
 
 TEST(FeltmoorRun, MissingOrCutContentStillBootsAndQuits) {
@@ -318,7 +312,7 @@ TEST(FeltmoorRun, MissingOrCutContentStillBootsAndQuits) {
     std::vector<std::string> args;
     const char* script;
   } kCases[] = {
-      {"empty_boot", empty, {}, "7000 frame menu.png\n7500 key back\n"},
+      {"empty_boot", empty, {}, "7000 frame menu.png\n7500 key left\n7600 key action\n"},
       {"empty_match", empty, {"--match", "hall=3"}, "1000 frame m.png\n1500 key 0\n"},
       {"empty_movie", empty, {"--movie", "0"}, "100 key back\n"},
       {"cut_hall", content, {"--match", "hall=1"}, "1000 frame m.png\n1500 key 0\n"},
@@ -385,17 +379,18 @@ TEST(FeltmoorRun, RunsThatDoNotEndOnTheirOwnGetTheirOwnExitCodes) {
   EXPECT_EQ(late.exitCode, 4);
 
   RunSpec check = Spec("quit_check");
-  check.script = "6500 quit-check\n7000 key back\n";
+  check.script = "6500 quit-check\n7000 key left\n7100 key action\n";
   const GameRun early = RunGame(check);
   EXPECT_EQ(early.exitCode, 5);
   EXPECT_EQ(Find(early, "quit"), -1);
 
-  // The Back presses after the script end the menu, and with it the run.
+  // The Back and Home presses after the script do not leave the main menu:
+  // the run is still going.
   RunSpec tail = Spec("tail_backs");
   tail.script = "100 frame a.png\n";
   const GameRun ended = RunGame(tail);
-  EXPECT_EQ(ended.exitCode, 0);
-  EXPECT_GE(Find(ended, "screen_end", "\"result\":1"), 0);
+  EXPECT_EQ(ended.exitCode, 3);
+  EXPECT_EQ(Find(ended, "screen_end"), -1);
 }
 
 // Two games on one personal folder, in the SDL window of SDL's dummy driver:

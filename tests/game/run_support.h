@@ -128,6 +128,12 @@ inline int Find(const GameRun& r, const std::string& event, const std::string& t
   return -1;
 }
 
+// The first line of an event, or "" when there is none.
+inline std::string FirstLine(const GameRun& r, const std::string& event) {
+  const int i = Find(r, event);
+  return i < 0 ? std::string() : r.log[static_cast<std::size_t>(i)];
+}
+
 struct Image {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;

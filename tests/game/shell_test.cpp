@@ -21,7 +21,11 @@
 #include "platform/power.h"
 #include "platform/registry.h"
 #include "platform/sync.h"
+#include "scene/ball_sprite.h"
 #include "scene/scene_inputs.h"
+#include "scene/table_model.h"
+#include "simulation/match_setup.h"
+#include "simulation/table_geometry.h"
 #include "simulation/match_state.h"
 #include "simulation/shot_evaluation.h"
 #include "simulation/shot_record.h"
@@ -253,4 +257,32 @@ TEST(Dialog, ModalLoopEndsWhenItsInputEnds) {
   source.GetNextEvent(&e);
   EXPECT_EQ(e.message, 0u);
   EXPECT_EQ(pumpCalls, 2) << "an ended source is not pumped again";
+}
+
+TEST(MatchSession, EachHallLoadsItsTableSizeAndComesBackOut) {
+  FreshPlatform("feltmoor_shell_halls");
+  ASSERT_TRUE(RegisterMainWindowClass(nullptr));
+  ASSERT_EQ(CreateMainWindow(nullptr, SW_SHOW), 1);
+  sessionKind = SessionResumeInPlace;
+  for (int hall : {0, 1, 2, 3, 4, 5, 6, -3}) {
+    inputCaptureOn = 1;
+    LoadRoom(hall);
+    const int expected = hall >= 0 && hall < 6 ? hall : 0;  // any other index is the Garage
+    const bool large = expected >= 3;
+    EXPECT_EQ(roomIndex, expected) << hall;
+    EXPECT_EQ(matchSetup.hall, expected) << hall;
+    EXPECT_EQ(tableHalfLength, large ? 0x267000 : 0x200000) << hall;
+    EXPECT_EQ(tableHalfWidth, large ? 0x133800 : 0x100000) << hall;
+    ASSERT_NE(tableModel, nullptr);
+    EXPECT_EQ(tableModel->tableClass, large ? 1 : 0) << hall;
+    EXPECT_EQ(inputCaptureOn, 0u) << hall;
+    EXPECT_NE(musicStream, nullptr) << "the music runs again after the load";
+    UnloadRoom();
+    EXPECT_EQ(tableModel, nullptr);
+    EXPECT_EQ(roomModel, nullptr);
+    EXPECT_EQ(ballSprites[0], nullptr);
+  }
+  sessionKind = SessionNewMatch;
+  ShutdownApplication();
+  EXPECT_EQ(musicStream, nullptr);
 }

@@ -22,6 +22,7 @@
 #include "scene/room_model.h"
 #include "scene/scene_inputs.h"
 #include "scene/table_model.h"
+#include "scene/tracking_lines.h"
 #include "simulation/ball_table.h"
 #include "simulation/match_state.h"
 #include "simulation/sim_hooks.h"
@@ -125,6 +126,10 @@ struct SceneFixture : ::testing::Test {
     std::vector<std::string> out;
     for (const DrawCall& c : device.calls) {
       if (c.what != "draw") continue;
+      if (c.cover) {
+        out.push_back("cover");
+        continue;
+      }
       auto it = names.find(c.pointer);
       if (it != names.end()) out.push_back(it->second);
       if (c.mode == kModeTexturedQuads && (c.count == 18) ) out.push_back("ball");
@@ -142,6 +147,9 @@ TEST_F(SceneFixture, EmptyTableDrawsRoomTableAndAllRails) {
   const auto f = Frame();
   EXPECT_GT(Count(f, "room"), 0);
   EXPECT_EQ(Count(f, "bed"), 1);
+  // The bed's cover, recorded before the room so that the room leaves it out.
+  EXPECT_EQ(Count(f, "cover"), 1);
+  EXPECT_LT(std::find(f.begin(), f.end(), "cover") - f.begin(), std::find(f.begin(), f.end(), "room") - f.begin());
   for (int k = 0; k < 6; ++k) EXPECT_EQ(Count(f, "rail" + std::to_string(k)), 1) << k;
   EXPECT_EQ(Count(f, "hud"), 1);
   EXPECT_EQ(visibleCount, 0);
@@ -199,6 +207,188 @@ TEST_F(SceneFixture, IncrementalFramesLeaveNoTrails) {
   for (int row = 0; row < 220; ++row)
     for (int col = 22; col < 176; ++col) differ += incremental[row * 176 + col] != full[row * 176 + col];
   EXPECT_EQ(differ, 0);
+}
+
+// The shell sets only the program's graphics device: the scene draws with it.
+// A device that is not the game-API device is never drawn with as one.
+TEST_F(SceneFixture, WithoutItsOwnDeviceTheSceneDrawsWithTheProgramDevice) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);
+  ballDevice = nullptr;
+  GraphicsDevice* const saved = graphicsDevice;
+  graphicsDevice = &device;
+  EXPECT_EQ(SceneDevice(), &device);
+  fullRedrawPending = 1;
+  const auto first = Frame();
+  const auto second = Frame();
+  EXPECT_GT(Count(first, "room"), 0);
+  EXPECT_EQ(Count(first, "hud"), 1);
+  EXPECT_EQ(visibleCount, 2);
+  EXPECT_EQ(Count(second, "ball"), 2);
+  EXPECT_EQ(Count(second, "shadow"), 2);
+
+  GraphicsDevice plain;
+  graphicsDevice = &plain;
+  EXPECT_EQ(SceneDevice(), nullptr);
+  EXPECT_EQ(AsGapiDevice(&plain), nullptr);
+  fullRedrawPending = 1;
+  EXPECT_TRUE(Frame().empty());
+  graphicsDevice = saved;
+  ballDevice = &device;
+}
+
+// A hall whose room pictures are missing: each full frame starts from black,
+// so no pixel of the frame before survives where the room would be.
+TEST_F(SceneFixture, ARoomWithoutPicturesStillClearsTheFrame) {
+  for (const WCHAR* name : {u"NoSuchHall", u"Garage"}) {
+    room = std::make_unique<RoomModel>();
+    room->Load(&device, 288, 288, 80, name);
+    roomModel = room.get();
+    const bool complete = name[0] == u'G';
+    EXPECT_EQ(room->Complete(), complete);
+    WORD* back = reinterpret_cast<WORD*>(device.backBuffer);
+    std::fill(back, back + 176 * 220, static_cast<WORD>(0xF81F));
+    fullRedrawPending = 1;
+    Frame();
+    int stale = 0, black = 0;
+    for (int i = 0; i < 176 * 220; ++i) {
+      stale += back[i] == 0xF81F;
+      black += back[i] == 0;
+    }
+    EXPECT_EQ(stale, 0) << complete;
+    if (!complete) {
+      EXPECT_GT(black, 176 * 220 / 20);
+    }
+  }
+}
+
+// Seen from anywhere above it, the table covers everything inside the outline
+// of its rail tops: no view through a pocket reaches the room behind it (the
+// frame is cleared to black without the room, and no table face is black).
+TEST_F(SceneFixture, NothingBehindTheTableShowsThroughItsPockets) {
+  roomGraphicsOn = 0;
+  shotRunning = 1;  // no overlay
+  struct Hall {
+    const WCHAR* folder;
+    const WCHAR* archive;
+    std::int32_t w, l;
+  };
+  const Hall halls[2] = {{u"Rooms\\Garage", u"Garage.ark", 16 << 16, 32 << 16},
+                         {u"Rooms\\DeepPockets", u"DeepPockets.ark", 1259520, 2519040}};
+  const std::int32_t kRailReach = 109312 + 0x30000;  // cushion depth and rail width
+  const std::int32_t kRailTop = -19661;
+  const WORD* back = reinterpret_cast<const WORD*>(device.backBuffer);
+  int views = 0;
+  for (const Hall& h : halls) {
+    tableHalfWidth = h.w;
+    tableHalfLength = h.l;
+    SetUpTableGeometry();
+    table = std::make_unique<TableModel>();
+    table->tableClass = h.w > (16 << 16) ? 1 : 0;
+    table->SetTextures(&device, device.GetImage(u"Table.tga", h.folder, h.archive, 7, 0),
+                       device.GetImage(u"TableAlt.tga", h.folder, h.archive, 7, 0));
+    ASSERT_EQ(table->Load(u"Table.fmo", h.folder, h.archive), 1);
+    tableModel = table.get();
+    // The fixed view, then orbits round the table's centre from eight sides at two heights.
+    for (int v = -1; v < 16; ++v) {
+      Camera orbit;
+      Camera* cam = &camera;
+      if (v >= 0) {
+        orbit.pitchFollowsCue = 0;
+        orbit.yaw = (v % 8) * 0x8000;
+        orbit.pitch = v < 8 ? -16192 : -30000;
+        orbit.SetDistance(95 << 16);
+        orbit.AttachDevice(&device);
+        cam = &orbit;
+      }
+      cam->Apply();
+      playCamera = cam;
+      fullRedrawPending = 1;
+      Frame();
+      double q[4][2];
+      bool inFront = true;
+      const std::int32_t ox = h.w + kRailReach, oz = h.l + kRailReach;
+      const std::int32_t corners[4][3] = {{-ox, kRailTop, -oz}, {ox, kRailTop, -oz}, {ox, kRailTop, oz}, {-ox, kRailTop, oz}};
+      for (int k = 0; k < 4; ++k) {
+        std::int32_t x = 0, y = 0, z = 0;
+        std::int64_t key = 0;
+        ProjectPoint(corners[k], &x, &y, &z, &key, &device.matrices[3]);
+        inFront = inFront && key > 0;
+        q[k][0] = x / 65536.0;
+        q[k][1] = y / 65536.0;
+      }
+      ASSERT_TRUE(inFront) << v;
+      // Pixels whose centre lies at least 2 pixels inside every edge.
+      double area = 0;
+      for (int k = 0; k < 4; ++k) area += q[k][0] * q[(k + 1) % 4][1] - q[(k + 1) % 4][0] * q[k][1];
+      const double sign = area > 0 ? 1 : -1;
+      int inside = 0, bare = 0, holes = 0;
+      for (int row = 0; row < 220; ++row)
+        for (int col = 0; col < 176; ++col) {
+          bool in = true;
+          for (int k = 0; k < 4 && in; ++k) {
+            const double ex = q[(k + 1) % 4][0] - q[k][0], ey = q[(k + 1) % 4][1] - q[k][1];
+            const double cross = sign * (ex * (row - q[k][1]) - ey * (col - q[k][0]));
+            in = cross >= 2.0 * std::sqrt(ex * ex + ey * ey);
+          }
+          if (!in) continue;
+          ++inside;
+          if (back[row * 176 + col] != 0) continue;
+          // A lone pixel is a crack the rasteriser leaves between two faces'
+          // edges; a hole shows as bare pixels side by side.
+          ++bare;
+          for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+              const int r2 = row + dr, c2 = col + dc;
+              if ((dr || dc) && r2 >= 0 && r2 < 220 && c2 >= 0 && c2 < 176 && back[r2 * 176 + c2] == 0) ++holes;
+            }
+        }
+      EXPECT_GT(inside, 2000) << v;
+      EXPECT_EQ(holes, 0) << (h.w >> 16) << " view " << v;
+      EXPECT_LE(bare, 4) << (h.w >> 16) << " view " << v;
+      ++views;
+    }
+  }
+  playCamera = &camera;
+  EXPECT_EQ(views, 34);
+}
+
+// Leaving the room out under the bed changes no pixel of a full pair, from
+// the fixed view and from orbits round the table, with balls and the stick.
+TEST_F(SceneFixture, TheRoomLeftOutUnderTheBedChangesNoPixel) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);
+  Ball(9, 12.0, 28.0);
+  int views = 0;
+  for (int v = -1; v < 8; ++v) {
+    Camera orbit;
+    Camera* cam = &camera;
+    if (v >= 0) {
+      orbit.pitchFollowsCue = 0;
+      orbit.yaw = v * 0x8000;
+      orbit.pitch = v % 2 ? -16192 : -30000;
+      orbit.SetDistance(60 << 16);
+      orbit.AttachDevice(&device);
+      cam = &orbit;
+    }
+    std::vector<WORD> frames[2];
+    for (int hide = 0; hide < 2; ++hide) {
+      roomHiddenByBed = static_cast<std::uint8_t>(hide);
+      cam->Apply();
+      playCamera = cam;
+      fullRedrawPending = 1;
+      std::memset(device.backBuffer, 0x5A, 176 * 220 * 2);
+      Frame();
+      Frame();
+      const WORD* back = reinterpret_cast<const WORD*>(device.backBuffer);
+      frames[hide].assign(back, back + 176 * 220);
+    }
+    EXPECT_EQ(frames[0], frames[1]) << "view " << v;
+    ++views;
+  }
+  roomHiddenByBed = 1;
+  playCamera = &camera;
+  EXPECT_EQ(views, 9);
 }
 
 TEST_F(SceneFixture, CloseUpFramesTouchOnlyTheirRectangle) {
@@ -363,6 +553,67 @@ TEST_F(SceneFixture, OrientCueBallTurnsTheFrontDecalToTheTip) {
           ++cases;
         }
   EXPECT_EQ(cases, 108);
+}
+
+}  // namespace
+
+namespace {
+
+// Tracking lines: one line draw per visible ball that has a path, none while
+// the cue is being stroked or the lines are off, and nothing but line pixels
+// added to the frame.
+TEST_F(SceneFixture, TrackingLinesDrawOnePathPerVisibleBall) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);  // ball 9 has a path too, but is not on the table
+  auto at = [](double x, double z) {
+    Vertex v{};
+    v.x = static_cast<std::int32_t>(x * 65536);
+    v.z = static_cast<std::int32_t>(z * 65536);
+    return v;
+  };
+  const Vertex points[3][3] = {{at(0.5, -20.0), at(0.5, -5.0), at(6.0, 12.0)},
+                               {at(-3.0, 10.0), at(-8.0, 20.0), at(-8.0, 20.0)},
+                               {at(0, 0), at(1, 1), at(2, 2)}};
+  const std::uint16_t indices[3] = {0, 1, 2};
+  // Record counts are segments: one fewer than the points.
+  const LineRecord lines[3] = {{2, indices, 0xFFFF, 0xFFFF, 0}, {1, indices, 0xFC20, 0xFC20, 0},
+                               {2, indices, 0xFFE0, 0xFFFF, kLineDashed}};
+  const int balls[3] = {0, 5, 9};
+  auto lineDraws = [&] {
+    int n = 0;
+    for (const DrawCall& c : device.calls)
+      n += c.what == "draw" && c.mode == kModeLines && c.pointer >= &lines[0] && c.pointer <= &lines[2];
+    return n;
+  };
+  auto frame = [&](bool shown) {
+    trackingLinesShown = shown ? 1 : 0;
+    fullRedrawPending = 1;
+    previousFrameFull = 0;
+    Frame();
+    std::vector<std::uint16_t> pixels(176 * 220);
+    std::memcpy(pixels.data(), device.backBuffer, pixels.size() * 2);
+    return pixels;
+  };
+  frame(false);
+  const std::vector<std::uint16_t> without = frame(false);
+  for (int k = 0; k < 3; ++k) trackingLines[balls[k]] = TrackingLine{points[k], lines[k].count, &lines[k]};
+  const std::vector<std::uint16_t> with = frame(true);
+  EXPECT_EQ(lineDraws(), 2);
+  int changed = 0;
+  for (std::size_t i = 0; i < with.size(); ++i) {
+    if (with[i] == without[i]) continue;
+    ++changed;
+    EXPECT_TRUE(with[i] == 0xFFFF || with[i] == 0xFC20) << "pixel " << i << " " << std::hex << with[i];
+  }
+  EXPECT_GT(changed, 20);
+  aimStroking = 1;
+  frame(true);
+  EXPECT_EQ(lineDraws(), 0);
+  aimStroking = 0;
+  frame(false);
+  EXPECT_EQ(lineDraws(), 0);
+  for (TrackingLine& t : trackingLines) t = TrackingLine{};
+  trackingLinesShown = 0;
 }
 
 }  // namespace

@@ -78,7 +78,10 @@ TEST(TableModel, GeneratedModelSectionsForBothSizes) {
             } else {
               EXPECT_GE(std::abs(v.x), s.w - a) << k;
               EXPECT_EQ(v.x > 0, k == 1 || k == 2) << k;
-              EXPECT_EQ(v.z < 0, k == 1 || k == 5) << k;
+              // The two halves' lips by a side pocket meet on the centre line.
+              if (v.z != 0) {
+                EXPECT_EQ(v.z < 0, k == 1 || k == 5) << k;
+              }
             }
           }
         }

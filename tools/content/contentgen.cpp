@@ -2,10 +2,10 @@
 // So far: the four bitmap fonts, as loose files both in the program folder
 // and in its "UI" folder (the game asks for them in both places), the
 // resource archive res.ark, in both folders too, holding the sound-effect
-// bank, the overlay's ball icons and the two splash pictures, each hall's
-// archive Rooms/<Hall>/<Hall>.ark with its room pictures, table pictures and
-// table model, and the cue stick's model and pictures (the Garage's also holds
-// the music, Garage.mp3), and the movies in Movies/.
+// bank, the overlay's ball icons, the front-end screens' pictures and the two
+// splash pictures, each hall's archive Rooms/<Hall>/<Hall>.ark with its room
+// pictures, table pictures and table model, and the cue stick's model and
+// pictures (the Garage's also holds the music, Garage.mp3), and the movies in Movies/.
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +17,9 @@
 #include "tools/content/effect_synth.h"
 #include "tools/content/fnt_writer.h"
 #include "tools/content/font_raster.h"
+#include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
+#include "tools/content/screen_pictures.h"
 #include "tools/content/play_pictures.h"
 #include "tools/content/movie_content.h"
 #include "tools/content/music_content.h"
@@ -26,8 +28,11 @@
 #include "tools/content/table_content.h"
 #include "tools/content/tga_writer.h"
 #include "tools/content/title_cards.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "contentgen --out DIR [--json]";
 
 void Usage(FILE* out) {
   std::fprintf(out,
@@ -68,13 +73,11 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--json")) {
       json = true;
     } else {
-      std::fprintf(stderr, "contentgen: unknown argument %s\n", argv[i]);
-      return 2;
+      UsageError("contentgen", std::string("unknown argument ") + argv[i], kUsageLine);
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "contentgen: --out DIR is required\n");
-    return 2;
+    UsageError("contentgen", "--out DIR is required", kUsageLine);
   }
   try {
     int count = 0;
@@ -105,10 +108,9 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
-    for (const HallPicture& p : SplashPictures())
-      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
-    for (const HallPicture& p : PlayPictures())
-      resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures(), PlayPictures()})
+      for (const HallPicture& p : pictures)
+        resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);

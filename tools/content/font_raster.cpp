@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/";
+const char* const kDejaVu = kDejaVuFolder;
 
 // Codes 128 to 158 take the handset code page's punctuation where it has one.
 char32_t CodeToUnicode(int code) {

@@ -17,5 +17,9 @@ struct FontRecipe {
 // Throws std::runtime_error when the font file cannot be read.
 FontStrip RasteriseFont(const FontRecipe& recipe);
 
+// The folder of the DejaVu font files.
+inline constexpr char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu/";
+
 // The four fonts the game opens.
 const FontRecipe* GameFontRecipes(int* count);
+

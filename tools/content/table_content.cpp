@@ -2,6 +2,7 @@
 #include "tools/content/table_content.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 
 namespace {
@@ -98,6 +99,14 @@ Piece Flat(std::vector<P3> c, P3 facing, int r, int g, int b) {
   return p;
 }
 
+// The rail tops' openings round the pockets: a corner opening runs to 3.6 from
+// the cushion lines (just past the pocket hole), and the corner pieces meet at
+// the pocket's centre offset, 1.4375. By a side pocket the rail top beyond the
+// hole keeps a lip 2.5 deep.
+constexpr i32 kHoleReach = 0x39999;
+constexpr i32 kCornerCentre = 94208;
+constexpr i32 kSideLip = 0x28000;
+
 // A rail section's pieces, by record, in the order they fill its runs.
 struct Section {
   std::vector<Piece> record0;  // outer face x2, undercut x2, jaw caps x2
@@ -150,8 +159,7 @@ Section EndSection(i32 W, i32 L, int sz) {
     s.record2.push_back(Wood({M({0, yR, L + b}, sx, sz), M({W - a, yR, L + b}, sx, sz), M({W - a, yR, outer}, sx, sz),
                               M({0, yR, outer}, sx, sz)},
                              kUp));
-  const i32 hole = 0x39999;  // 3.6: just past the pocket hole
-  const i32 centre = 94208;  // the pocket's centre offset, 1.4375
+  const i32 hole = kHoleReach, centre = kCornerCentre;
   for (int sx : {-1, 1}) {
     s.record2.push_back(Wood({M({W - a, yR, L + hole}, sx, sz), M({W + centre, yR, L + hole}, sx, sz),
                               M({W + centre, yR, outer}, sx, sz), M({W - a, yR, outer}, sx, sz)},
@@ -212,19 +220,70 @@ Section SideSection(i32 W, i32 L, int sx, int sz, bool splitTaper) {
     s.record2.push_back(Wood({M({W + b, yR, zr.first}, sx, sz), M({outerX, yR, zr.first}, sx, sz),
                               M({outerX, yR, zr.second}, sx, sz), M({W + b, yR, zr.second}, sx, sz)},
                              kUp));
-  const i32 hole = 0x39999, centre = 94208;
+  const i32 hole = kHoleReach, centre = kCornerCentre;
   s.record2.push_back(Wood({M({W + hole, yR, L - a}, sx, sz), M({outerX, yR, L - a}, sx, sz),
                             M({outerX, yR, L + centre}, sx, sz), M({W + hole, yR, L + centre}, sx, sz)},
                            kUp));
-  // By the side pocket: the rail's outer lip beyond the hole, in two.
-  const i32 lip = W + b + 0x28000;  // 2.5 into the rail top
-  const i32 cut = 0x8000;           // the lip runs to 0.5 from the pocket's centre line
-  const i32 split = (cut + c) / 2;
-  for (auto zr : {std::pair<i32, i32>{cut, split}, std::pair<i32, i32>{split, c}})
+  // By the side pocket: the rail's outer lip beyond the hole, in two, running
+  // to the pocket's centre line, where the other half's lip meets it.
+  const i32 lip = W + b + kSideLip;
+  const i32 split = c / 2;
+  for (auto zr : {std::pair<i32, i32>{0, split}, std::pair<i32, i32>{split, c}})
     s.record2.push_back(Wood({M({lip, yR, zr.first}, sx, sz), M({outerX, yR, zr.first}, sx, sz),
                               M({outerX, yR, zr.second}, sx, sz), M({lip, yR, zr.second}, sx, sz)},
                              kUp));
   return s;
+}
+
+// The pocket wells under the rail tops' openings: dark walls (quads, into
+// walls) down from each edge of an opening to the bed and a dark floor
+// (triangles, into floors) over the bed, so that a view through a pocket ends
+// inside the table, whatever the angle. By a side pocket the rail's outer face
+// is closed under the lip.
+void AddPocketWells(GroupBuilder& floors, GroupBuilder& walls, i32 W, i32 L) {
+  const i32 a = kOutlineInset, b = kCushionDepth, c = kSideOutline, jc = kCornerJaw, js = kSideJaw;
+  const i32 hole = kHoleReach, centre = kCornerCentre, lip = b + kSideLip;
+  const i32 yR = kRailHeight, yB = kBedHeight;
+  const int wall[3] = {0x1E, 0x16, 0x10}, floor[3] = {0x0C, 0x0A, 0x08};
+  auto Wall = [&](P3 p0, P3 p1, P3 facing) {
+    walls.Add(Flat({{p0.x, yR, p0.z}, {p1.x, yR, p1.z}, {p1.x, yB, p1.z}, {p0.x, yB, p0.z}}, facing, wall[0], wall[1],
+                   wall[2]));
+  };
+  auto Floor = [&](std::initializer_list<P3> fan) {
+    std::vector<P3> p(fan);
+    for (std::size_t k = 1; k + 1 < p.size(); ++k)
+      floors.Add(Flat({{p[0].x, yB, p[0].z}, {p[k].x, yB, p[k].z}, {p[k + 1].x, yB, p[k + 1].z}}, kUp, floor[0],
+                      floor[1], floor[2]));
+  };
+  for (int sz : {-1, 1})
+    for (int sx : {-1, 1}) {
+      // (x, z) of the sx = sz = +1 corner, mirrored.
+      auto C = [&](i32 x, i32 z) { return M({W + x, 0, L + z}, sx, sz); };
+      // The floor: the opening's square, and the mouth between the jaws.
+      Floor({C(-a, -a), C(-a, hole), C(hole, hole), C(hole, -a)});
+      Floor({C(-a, -a), C(-jc, 0), C(-a, b)});
+      Floor({C(-a, -a), C(b, -a), C(0, -jc)});
+      Floor({C(-a, -a), C(0, -jc), C(-jc, 0)});
+      // Beyond the corner pieces, in two where the rail tops' pieces meet
+      // (so each wall's top edge has the rail tops' corners).
+      Wall(C(-a, hole), C(centre, hole), {0, 0, -sz});
+      Wall(C(centre, hole), C(hole, hole), {0, 0, -sz});
+      Wall(C(hole, -a), C(hole, centre), {-sx, 0, 0});
+      Wall(C(hole, centre), C(hole, hole), {-sx, 0, 0});
+      Wall(C(-a, b), C(-a, hole), {sx, 0, 0});        // the end of the end rail's top
+      Wall(C(b, -a), C(hole, -a), {0, 0, sz});        // the end of the side rail's top
+    }
+  for (int sx : {-1, 1}) {
+    auto S = [&](i32 x, i32 z) { return M({W + x, 0, z}, sx, 1); };
+    Floor({S(0, -js), S(b, -c), S(lip, -c), S(lip, c), S(b, c), S(0, js)});
+    Wall(S(lip, -c), S(lip, c), {-sx, 0, 0});
+    Wall(S(b, c), S(lip, c), {0, 0, -1});
+    Wall(S(b, -c), S(lip, -c), {0, 0, 1});
+    const i32 outer = b + kRailWidth;
+    walls.Add(Flat({{W * sx + outer * sx, yR, -c}, {W * sx + outer * sx, yR, c}, {W * sx + outer * sx, kRailFaceBottom, c},
+                    {W * sx + outer * sx, kRailFaceBottom, -c}},
+                   {sx, 0, 0}, 0x4A, 0x24, 0x10));
+  }
 }
 
 const std::vector<TableRun> kRuns[6][3] = {
@@ -262,7 +321,7 @@ FmoPoint InverseNudge(FmoPoint p) {
 }
 
 std::vector<FmoGroup> BuildTableGroups(i32 W, i32 L) {
-  static const int kTypes[16] = {1, 1, 0, 1, 1, 4, 4, 4, 5, 1, 1, 1, 1, 5, 4, 5};
+  static const int kTypes[16] = {1, 0, 0, 1, 1, 4, 4, 4, 5, 1, 1, 1, 1, 5, 4, 5};
   std::vector<GroupBuilder> g(16);
   for (int i = 0; i < 16; ++i) {
     g[static_cast<std::size_t>(i)].group.type = kTypes[i];
@@ -278,15 +337,19 @@ std::vector<FmoGroup> BuildTableGroups(i32 W, i32 L) {
     f.index[0] = 0; f.index[1] = 1; f.index[2] = 2; f.index[3] = 0;
     g[0].group.faces.push_back(f);
   }
-  // Group 1: a felt lip sloping into each pocket.
-  const i32 corner = 94208, side = 188416, jc = kCornerJaw, js = kSideJaw;
+  // Group 1: a felt lip sloping into each pocket, in the pocket's shadow (a
+  // lip in the bed's colour would hide the hole behind it).
+  const i32 corner = kCornerCentre, side = 188416, jc = kCornerJaw, js = kSideJaw;
+  const int lip[3] = {0x0C, 0x36, 0x1A};
   for (int sz : {-1, 1})
     for (int sx : {-1, 1}) {
       // The lip's tip: halfway from the jaws' mid point to the pocket's centre.
       P3 t = M({W + (corner - jc / 2) / 2, 0x20000, L + (corner - jc / 2) / 2}, sx, sz);
-      g[1].Add(Felt({M({W - jc, yB, L}, sx, sz), M({W, yB, L - jc}, sx, sz), t}, kUp));
+      g[1].Add(Flat({M({W - jc, yB, L}, sx, sz), M({W, yB, L - jc}, sx, sz), t}, kUp, lip[0], lip[1], lip[2]));
     }
-  for (int sx : {-1, 1}) g[1].Add(Felt({M({W, yB, -js}, sx, 1), M({W, yB, js}, sx, 1), M({W + side / 2, 0x20000, 0}, sx, 1)}, kUp));
+  for (int sx : {-1, 1})
+    g[1].Add(Flat({M({W, yB, -js}, sx, 1), M({W, yB, js}, sx, 1), M({W + side / 2, 0x20000, 0}, sx, 1)}, kUp, lip[0],
+                  lip[1], lip[2]));
   // Group 2: the floor shadow under the table, then the bed as a 4 x 8 grid.
   const i32 sw = W + 0x40000, sl = L + 0x40000, floorY = 0x1DE666;  // 29.9
   g[2].Add(Flat({{-sw, floorY, -sl}, {sw, floorY, -sl}, {sw, floorY, sl}}, kUp, 0x10, 0x10, 0x10));
@@ -306,11 +369,13 @@ std::vector<FmoGroup> BuildTableGroups(i32 W, i32 L) {
       g[2].Add(Flat({{x0, yB, z0}, {x1, yB, z0}, {x1, yB, z1}}, kUp, 0x1C, green, 0x3C));
       g[2].Add(Flat({{x0, yB, z0}, {x1, yB, z1}, {x0, yB, z1}}, kUp, 0x1C, green, 0x3C));
     }
-  // Group 14: the foot spot.
+  // Group 14: the foot spot, then the pockets' walls (drawn after the bed and
+  // the wells' floors in group 2).
   {
     const i32 s = 0x6000, y = yB - 655;
     g[14].Add(Flat({{-s, y, L / 2 - s}, {s, y, L / 2 - s}, {s, y, L / 2 + s}, {-s, y, L / 2 + s}}, kUp, 0xE0, 0xE0, 0xC8));
   }
+  AddPocketWells(g[2], g[14], W, L);
   // Group 8: the apron under the rails' outer faces.
   const i32 ox = W + b + kRailWidth, oz = L + b + kRailWidth;
   auto apron = [&](P3 a0, P3 a1, P3 facing) {

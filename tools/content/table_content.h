@@ -1,6 +1,7 @@
 // The default table model: sixteen groups in the layout the table loader and
-// the frame composer rely on (pocket lips, bed, the six rail sections' pieces
-// in their exact face runs, underside, apron and legs), for one table size.
+// the frame composer rely on (pocket lips, bed and the pockets' wells, the six
+// rail sections' pieces in their exact face runs, underside, apron and legs),
+// for one table size.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "media/mp3/mp3_decoder.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "mp3dec IN.mp3 OUT.pcm";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "mp3dec: %s\n", message.c_str());
@@ -23,13 +26,17 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(
         "usage: mp3dec IN.mp3 OUT.pcm\n"
-        "Decodes IN.mp3 (MPEG-1 or MPEG-2 Layer III) to signed 16-bit little-endian PCM\n"
-        "(interleaved for stereo) and prints JSON: sample_rate, channels, frames_decoded,\n"
+        "Decodes IN.mp3 (MPEG-1 or MPEG-2 Layer III; a leading ID3v2 tag is skipped) to\n"
+        "signed 16-bit little-endian PCM (interleaved for stereo) and prints JSON:\n"
+        "sample_rate, channels, frames_decoded,\n"
         "frames_rejected (per result code) and granules_zeroed (bands dropped because\n"
         "global_gain was above 210).\n");
     return 0;
   }
-  if (argc != 3) return Fail("usage: mp3dec IN.mp3 OUT.pcm (see --help)");
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] != 0) UsageError("mp3dec", std::string("unknown option ") + argv[i], kUsageLine);
+  }
+  if (argc != 3) UsageError("mp3dec", argc < 3 ? "expected IN.mp3 and OUT.pcm" : "too many arguments", kUsageLine);
   std::FILE* in = std::fopen(argv[1], "rb");
   if (!in) return Fail(std::string("cannot open ") + argv[1]);
   std::vector<uint8_t> file;
@@ -46,7 +53,10 @@ int main(int argc, char** argv) {
   auto ring = std::make_unique<Mp3InputRing>();
   auto state = std::make_unique<Mp3DecoderState>();
   ResetMp3Decoder(state.get(), ring.get());
-  size_t offset = 0;
+  // An ID3v2 tag at the start is skipped by its stated length: its text (a
+  // UTF-16 byte-order mark, say) can look like a frame sync.
+  size_t offset = static_cast<size_t>(Id3v2TagLength(file.data(), static_cast<int32_t>(file.size())));
+  if (offset >= file.size()) offset = file.size() - 1;
   int sampleRate = 0;
   int channels = 0;
   long decoded = 0;

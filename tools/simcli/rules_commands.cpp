@@ -115,7 +115,7 @@ int ChooseTarget(std::mt19937_64& rng) {
   return candidates[rng() % count];
 }
 
-struct Stroke {
+struct PlayedStroke {
   Vec2 direction;
   std::int32_t speed;
   std::int32_t tipSide;
@@ -123,8 +123,8 @@ struct Stroke {
   std::int32_t elevation;
 };
 
-Stroke RandomStroke(std::mt19937_64& rng, int target, bool isBreak) {
-  Stroke s{};
+PlayedStroke RandomStroke(std::mt19937_64& rng, int target, bool isBreak) {
+  PlayedStroke s{};
   Vec2 d;
   const Vec3 cue = tableBalls[0].position;
   if (target != 0 && rng() % 8 != 0) {
@@ -254,7 +254,7 @@ std::string CheckInvariants(std::uint32_t offBefore, std::uint32_t placedMask, l
 // matter for the referee but a fault of the physics: it is reported with the
 // shot that sent it there (as a layout and stroke for simcli shot), taken off
 // the table, and fails the run.
-int TakeOffEscapedBalls(std::uint32_t placedMask, long long shot, const Stroke& s) {
+int TakeOffEscapedBalls(std::uint32_t placedMask, long long shot, const PlayedStroke& s) {
   int escaped = 0;
   for (int n = 0; n < kBallCount; ++n) {
     TableBall& b = tableBalls[n];
@@ -312,12 +312,21 @@ void RackForBreak(int game, std::uint32_t seed, std::int32_t cueX) {
   tableBalls[0].position.x = cueX;
 }
 
+Stroke SetUpGameBreak(int game, bool large, std::uint32_t seed, std::int32_t speed) {
+  SetUpTable(large);
+  std::mt19937 rng(seed);
+  const std::int32_t cueX = static_cast<std::int32_t>(rng() % 2049) * 256 - 4 * kFixOne;
+  RackForBreak(game, seed, cueX);
+  const Vec2 d = DirectionTo(0, 0, FootSpotY());
+  return Stroke{d.x, d.y, speed, 0, 0, 768};
+}
+
 int RunSelfplay(int argc, char** argv) {
   Options args = ParseOptions(argc, argv, 2, {"--game", "--shots", "--seed", "--table", "--race", "--mode", "--points", "--balls"});
   if (!args.count("--game") || !args.count("--shots") || !args.count("--seed"))
-    Fail("selfplay needs --game, --shots and --seed");
+    Misused("selfplay needs --game, --shots and --seed");
   const int game = GameFromName(args["--game"]);
-  if (game < 0) Fail("bad game '" + args["--game"] + "' (practice, straight, eight, nine, rotation, six, ten)");
+  if (game < 0) Misused("bad game '" + args["--game"] + "' (practice, straight, eight, nine, rotation, six, ten)");
   const long long shots = Integer(args["--shots"], "shot count", 1, 10000000);
   const auto seed = static_cast<std::uint64_t>(Integer(args["--seed"], "seed", 0, 0x7FFFFFFFFFFFFFFFll));
   const int race = args.count("--race") ? static_cast<int>(Integer(args["--race"], "race", 1, 99)) : 3;
@@ -329,7 +338,7 @@ int RunSelfplay(int argc, char** argv) {
     if (args["--table"] == "large") {
       large = true;
     } else if (args["--table"] != "small") {
-      Fail("bad table '" + args["--table"] + "' (small or large)");
+      Misused("bad table '" + args["--table"] + "' (small or large)");
     }
   }
   bool vsComputer = false;
@@ -337,7 +346,7 @@ int RunSelfplay(int argc, char** argv) {
     if (args["--mode"] == "computer") {
       vsComputer = true;
     } else if (args["--mode"] != "two") {
-      Fail("bad mode '" + args["--mode"] + "' (two or computer)");
+      Misused("bad mode '" + args["--mode"] + "' (two or computer)");
     }
   }
 
@@ -369,7 +378,7 @@ int RunSelfplay(int argc, char** argv) {
     SaveTableState();
     BeginShotJudgement();
     const int target = isBreak ? 0 : ChooseTarget(rng);
-    Stroke s = RandomStroke(rng, target, isBreak);
+    PlayedStroke s = RandomStroke(rng, target, isBreak);
     if (isBreak) {
       Vec2 d{static_cast<std::int32_t>(rng() % 131073) - 65536 - tableBalls[0].position.x,
              (tableHalfLength >> 1) - tableBalls[0].position.y};
@@ -442,7 +451,7 @@ int RunSelfplay(int argc, char** argv) {
         first = false;
       }
     }
-    line << "],\"verdict\":" << int(match.verdict) << ",\"reason\":" << int(match.reason) << ",\"score\":["
+    line << "]," << VerdictJson(match.verdict, match.reason) << ",\"score\":["
          << match.score[0] << "," << match.score[1] << "],\"gamesWon\":[" << match.gamesWon[0] << ","
          << match.gamesWon[1] << "],\"fouls\":[" << match.fouls[0] << "," << match.fouls[1]
          << "],\"next\":" << int(match.shooter) << ",\"ballInHand\":\"" << BallInHandName(match.flags)
@@ -461,7 +470,7 @@ int RunSelfplay(int argc, char** argv) {
     }
     line << "}";
     std::printf("%s\n", line.str().c_str());
-    ++counts["verdict " + std::to_string(match.verdict) + " reason " + std::to_string(match.reason)];
+    ++counts[VerdictText(match.verdict, match.reason)];
 
     if (match.flags & ShotMatchOver) {
       // A new match: Straight Pool starts from nothing; in the other games the

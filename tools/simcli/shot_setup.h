@@ -87,6 +87,15 @@ inline Vec2 DirectionTo(int a, std::int32_t x, std::int32_t y) {
   return d;
 }
 
+// The plain triangle break: the cue ball moved across the head spot by the
+// seed, struck at the apex at 640 radii/s.
+inline void StrikeTriangleBreak(bool large, std::uint32_t seed) {
+  SetUpTable(large);
+  RackTriangle(static_cast<std::int32_t>((seed * 2654435761u) % 2049) * 256 - 4 * kFixOne);
+  const Vec2 d = DirectionTo(0, 0, FootSpotY());
+  Strike(Stroke{d.x, d.y, 640 << 16, 0, 0, 768});
+}
+
 struct LoggedEvent {
   std::uint32_t time;  // absolute 8.24
   std::int8_t ball;

@@ -50,7 +50,8 @@ constexpr const char* kUsage =
     "  radii late: both counted), stay within 0.035 radii\n"
     "  of the cushion lines or in a pocket region, that pocketed balls never move\n"
     "  and that sound requests are in range. Exits 1 at the first violation.\n"
-    "  --print K prints shot K's events and final table instead.\n"
+    "  --print K prints shot K's events and final table instead. The summary\n"
+    "  line carries one hash over every shot's event log.\n"
     "  simcli aiturn --game G --level L --seed S [--layout FILE.json] [--table small|large]\n"
     "  simcli aivsai --game G --games N --level L --seed S [--table small|large] [--points P]\n"
     "      [--max-shots M] [--turns 1]\n"
@@ -64,6 +65,25 @@ constexpr const char* kUsage =
     "  not end within M shots (400). Straight Pool games go to P points (10).\n"
     "  --turns 1 adds a line per turn (shot, search counters, verdict).\n";
 
+
+// The synopsis of one command from the usage text (with its continuation
+// lines), or the list of commands.
+std::string CommandUsage(const std::string& cmd) {
+  const std::string text = kUsage;
+  const std::size_t at = text.find("\n  simcli " + cmd + " ");
+  if (at == std::string::npos) return "simcli break|selfplay|shot|fuzz|aiturn|aivsai ... (see simcli --help)";
+  std::string line;
+  std::size_t from = at + 3;
+  for (;;) {
+    const std::size_t end = text.find('\n', from);
+    std::string part = text.substr(from, end - from);
+    part.erase(0, part.find_first_not_of(' '));
+    line += (line.empty() ? "" : " ") + part;
+    if (end == std::string::npos || text.compare(end + 1, 6, "      ") != 0) break;
+    from = end + 1;
+  }
+  return line;
+}
 
 double Radii(std::int32_t v) { return v / 65536.0; }
 std::int32_t FromRadii(double v, const char* what) {
@@ -140,41 +160,28 @@ Args ParseArgs(int argc, char** argv, int from, std::initializer_list<const char
 
 int GameNumber(const std::string& s) {
   const int game = GameFromName(s);
-  if (game < 0) Fail("bad game '" + s + "' (practice, straight, eight, nine, rotation, six, ten)");
+  if (game < 0) Misused("bad game '" + s + "' (practice, straight, eight, nine, rotation, six, ten)");
   return game;
 }
 
 bool TableArg(const std::string& s) {
   if (s == "small") return false;
   if (s == "large") return true;
-  Fail("bad table '" + s + "' (small or large)");
-}
-
-// The break of the game's own rack; the seed shuffles and jitters the rack and
-// moves the cue ball across the head spot by up to 4 radii (in 1/256-radius steps).
-void SetUpBreak(int game, bool large, std::uint32_t seed, std::int32_t speed, Stroke* stroke) {
-  SetUpTable(large);
-  std::mt19937 rng(seed);
-  const std::int32_t cueX = static_cast<std::int32_t>(rng() % 2049) * 256 - 4 * kFixOne;
-  RackForBreak(game, seed, cueX);
-  const Vec2 d = DirectionTo(0, 0, FootSpotY());
-  *stroke = Stroke{d.x, d.y, speed, 0, 0, 768};
+  Misused("bad table '" + s + "' (small or large)");
 }
 
 int RunBreak(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--game", "--table", "--seed", "--speed"});
-  if (!a.Has("--game") || !a.Has("--table") || !a.Has("--seed")) Fail("break needs --game, --table and --seed");
+  if (!a.Has("--game") || !a.Has("--table") || !a.Has("--seed")) Misused("break needs --game, --table and --seed");
   const int game = GameNumber(a.Get("--game"));
   const bool large = TableArg(a.Get("--table"));
   const auto seed = static_cast<std::uint32_t>(Integer(a.Get("--seed"), "seed", 0, 0xFFFFFFFFll));
   double speed = game == 1 ? 144.0 : 640.0;
   if (a.Has("--speed")) {
     speed = std::atof(a.Get("--speed").c_str());
-    if (!(speed >= 0 && speed <= 640.0)) Fail("bad speed (0 to 640)");
+    if (!(speed >= 0 && speed <= 640.0)) Misused("bad speed (0 to 640)");
   }
-  Stroke s;
-  SetUpBreak(game, large, seed, FromRadii(speed, "speed"), &s);
-  Strike(s);
+  Strike(SetUpGameBreak(game, large, seed, FromRadii(speed, "speed")));
   ShotLog log;
   RunLogged(&log);
   std::ostringstream h;
@@ -214,7 +221,7 @@ bool InPocketRegion(const Vec3& p) {
 
 int RunShot(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--layout", "--stroke"});
-  if (!a.Has("--layout") || !a.Has("--stroke")) Fail("shot needs --layout and --stroke");
+  if (!a.Has("--layout") || !a.Has("--stroke")) Misused("shot needs --layout and --stroke");
   Json layout, stroke;
   try {
     layout = JsonReader(ReadFile(a.Get("--layout"))).Parse();
@@ -225,13 +232,14 @@ int RunShot(int argc, char** argv) {
   if (layout.kind != Json::Object || stroke.kind != Json::Object) Fail("layout and stroke must be JSON objects");
   bool large = false;
   if (const Json* t = layout.Find("table")) {
-    if (t->kind != Json::String) Fail("table must be \"small\" or \"large\"");
-    large = TableArg(t->text);
+    if (t->kind != Json::String || (t->text != "small" && t->text != "large")) Fail("table must be \"small\" or \"large\"");
+    large = t->text == "large";
   }
   SetUpTable(large);
   ClearTable();
   const Json* balls = layout.Find("balls");
   if (balls == nullptr || balls->kind != Json::Array) Fail("layout needs a \"balls\" array");
+  LayoutBalls listed;
   for (const Json& b : balls->items) {
     if (b.kind != Json::Object) Fail("each ball must be an object");
     const double n = NumberField(b, "ball", 0, true);
@@ -243,6 +251,7 @@ int RunShot(int argc, char** argv) {
     if ((x < tableGeometry.minX || x > tableGeometry.maxX || y < tableGeometry.minY || y > tableGeometry.maxY) &&
         !InPocketRegion(Vec3{x, 0, y}))
       Fail("ball " + std::to_string(int(n)) + " lies outside the cushions");
+    listed.Add(static_cast<int>(n), x, y);
     PlaceBall(static_cast<int>(n), x, y);
   }
   if (tableBalls[0].state == kPocketed) Fail("the layout has no cue ball (ball 0)");
@@ -457,7 +466,7 @@ Stroke RandomShot(std::mt19937_64& rng, bool* large) {
 int RunFuzz(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--shots", "--seed", "--print"});
   const long long print = a.Has("--print") ? Integer(a.Get("--print"), "shot to print", 0, 100000000) : -1;
-  if (!a.Has("--shots") || !a.Has("--seed")) Fail("fuzz needs --shots and --seed");
+  if (!a.Has("--shots") || !a.Has("--seed")) Misused("fuzz needs --shots and --seed");
   const long long shots = Integer(a.Get("--shots"), "shot count", 1, 100000000);
   const auto seed = static_cast<std::uint64_t>(Integer(a.Get("--seed"), "seed", 0, 0x7FFFFFFFFFFFFFFFll));
   simulationHooks.playSoundEffect = RecordSound;
@@ -465,6 +474,7 @@ int RunFuzz(int argc, char** argv) {
   std::uint64_t totalEvents = 0, totalSteps = 0, maxEvents = 0, rollingMisses = 0, shotsWithMisses = 0;
   double worst = -2.0, worstRolling = 0.0, worstLate = 0.0;
   std::uint64_t lateContacts = 0;
+  Fnv64 hash;  // over every shot's event-log hash
   for (long long shot = 0; shot < shots; ++shot) {
     bool large = false;
     const Stroke s = RandomShot(rng, &large);
@@ -492,6 +502,9 @@ int RunFuzz(int argc, char** argv) {
                   static_cast<unsigned long long>(seed), shot, large ? "large" : "small", st.violation.c_str(), simTime);
       return 1;
     }
+    const std::uint64_t shotHash = log.Hash();
+    hash.Add(static_cast<std::uint32_t>(shotHash));
+    hash.Add(static_cast<std::uint32_t>(shotHash >> 32));
     totalEvents += log.events.size();
     totalSteps += log.stats.steps;
     if (log.events.size() > maxEvents) maxEvents = log.events.size();
@@ -505,12 +518,12 @@ int RunFuzz(int argc, char** argv) {
   std::printf("{\"ok\":true,\"seed\":%llu,\"shots\":%lld,\"events\":%llu,\"steps\":%llu,\"maxEventsPerShot\":%llu,"
               "\"worstOverlapRadii\":%.6f,\"overlapBoundRadii\":%.3f,\"missedContactOverlapSteps\":%llu,"
               "\"shotsWithMissedContactOverlaps\":%llu,\"worstMissedContactOverlapRadii\":%.6f,"
-              "\"lateQuarticContactSteps\":%llu,\"worstLateQuarticOverlapRadii\":%.6f}\n",
+              "\"lateQuarticContactSteps\":%llu,\"worstLateQuarticOverlapRadii\":%.6f,\"hash\":\"%016llx\"}\n",
               static_cast<unsigned long long>(seed), shots, static_cast<unsigned long long>(totalEvents),
               static_cast<unsigned long long>(totalSteps), static_cast<unsigned long long>(maxEvents), worst,
               kOverlapTolerance, static_cast<unsigned long long>(rollingMisses),
               static_cast<unsigned long long>(shotsWithMisses), worstRolling,
-              static_cast<unsigned long long>(lateContacts), worstLate);
+              static_cast<unsigned long long>(lateContacts), worstLate, static_cast<unsigned long long>(hash.h));
   return 0;
 }
 
@@ -522,11 +535,12 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   const std::string cmd = argv[1];
+  SetUsageLine(CommandUsage(cmd));
   if (cmd == "break") return RunBreak(argc, argv);
   if (cmd == "shot") return RunShot(argc, argv);
   if (cmd == "fuzz") return RunFuzz(argc, argv);
   if (cmd == "selfplay") return RunSelfplay(argc, argv);
   if (cmd == "aiturn") return RunAiTurn(argc, argv);
   if (cmd == "aivsai") return RunAiVsAi(argc, argv);
-  Fail("unknown command '" + cmd + "' (break, shot, fuzz, selfplay, aiturn or aivsai; see --help)");
+  Misused("unknown command '" + cmd + "'");
 }

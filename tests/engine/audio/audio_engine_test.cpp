@@ -312,6 +312,35 @@ TEST_F(AudioEngineTest, EffectsAddToTheStream) {
   }
 }
 
+// A stream started while an effect plays straight on the device leaves the
+// effect to its end and follows it; effects mixed in afterwards still land
+// where the ring's counters say.
+TEST_F(AudioEngineTest, StartingAStreamLetsADirectEffectFinish) {
+  AudioEngine e;
+  ASSERT_EQ(e.Open(nullptr), 0);
+  e.SetVolume(0xFFFFFFFFu);
+  std::vector<int> mono;
+  for (int j = 0; j < 1000; ++j) mono.push_back(j - 500);
+  const std::vector<BYTE> b = Mono16(mono);
+  e.AddSound(b.data(), static_cast<DWORD>(b.size()), 1, 16, 22050, true);
+  PatternStream s;
+  ASSERT_EQ(e.RegisterStream(&s), 0);
+  EXPECT_EQ(e.PlaySound(0, 0), 0);
+  EXPECT_EQ(HeadlessAudioPlay(300), 300u);
+  e.StartStream(&s);
+  EXPECT_EQ(e.queuedBytes, 1000 * 4 + 2 * kBuffer);
+  PlayBuffers(e, 3);
+  const std::vector<std::int16_t> out = Played();
+  ASSERT_EQ(out.size(), 2 * (300 + 3 * kBufferFrames));
+  for (std::size_t j = 0; j < 1000; ++j) {
+    ASSERT_EQ(out[2 * j], mono[j]) << j;
+    ASSERT_EQ(out[2 * j + 1], mono[j]) << j;
+  }
+  for (std::size_t i = 2000; i < out.size(); ++i) ASSERT_EQ(out[i], PatternStream::Pattern(2 * (i - 2000))) << i;
+  e.StopStream(&s);
+  e.UnregisterStream(&s);
+}
+
 // Not streaming, an effect plays straight on the device; volume 0 silences the
 // effects; indexes outside the loaded effects play nothing.
 TEST_F(AudioEngineTest, DirectPlayVolumeAndIndexes) {

@@ -271,3 +271,27 @@ TEST(ImageButton, ReactsOnDownAndTellsFocusTwice) {
   delete own->image;
   flat->image = own->image = nullptr;
 }
+
+TEST(ImageButton, PictureUnderACaptionBarStartsAtItsCorner) {
+  // A dialog with a caption bar moves its controls down by the bar; the
+  // picture must still be drawn from its own top-left texel.
+  RecordingDevice dev;
+  SpyWindow top;
+  Rect r = Fractions(0, 0, 180, 120);
+  top.Create(&dev, nullptr, &r, u"Title", 0, kStyleVisible | kStyleCaption, 0, 0, 0);
+  ASSERT_GT(top.margin.y, 0);
+  auto* b = new ImageButton;
+  Rect br = Fractions(20, 40, 36, 58);
+  b->Create(&dev, &top, &br, u"", 3, kStyleVisible, 0, 4, 0);
+  b->SetImage(FakeImage(16, 16));
+  Rect all{0, 0, 220, 176};
+  b->Paint(&all);
+  auto blits = dev.Only("blit");
+  ASSERT_EQ(blits.size(), 1u);
+  EXPECT_EQ(blits[0].r.top, 40 + top.margin.y);
+  EXPECT_EQ(blits[0].src.left, 0);
+  EXPECT_EQ(blits[0].src.top, 0) << "the caption's height is not a part of the picture";
+  EXPECT_EQ(blits[0].src.bottom, 16);
+  delete b->image;
+  b->image = nullptr;
+}

@@ -2,6 +2,8 @@
 // neighbour links, exit controls, capture, results and painting.
 #include <gtest/gtest.h>
 
+#include "engine/ui/list_box.h"
+#include "engine/ui/spin_selector.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using namespace uitest;
@@ -171,4 +173,78 @@ TEST(DialogKeys, ActivatingAControlEndsTheLoop) {
   rig.Run(rig.a, {KeyUp(kKeyRight), KeyUp(kKeyEnter), KeyUp(kKeyEnter)});
   EXPECT_EQ(rig.d.result, 5);
   EXPECT_EQ(rig.b->activations, 1) << "the loop stops at the end; the last record is never read";
+}
+
+TEST(DialogRemoveChild, CaptureAndExitControlsInsideTheRemovedPanel) {
+  // A panel holding a list box that has the capture, and the exit controls:
+  // after the panel goes, no key may reach anything that was inside it.
+  RecordingDevice dev;
+  ScriptedDialog d;
+  Rect r = Fractions(0, 0, 220, 176);
+  d.Create(&dev, nullptr, &r, u"", 0, kStyleVisible, 0, 1, 0);
+  // The panel passes its children's notices on, as a screen's panels do.
+  struct Panel : Window {
+    int HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+      return message == kMsgCommand && parent ? parent->HandleMessage(message, wParam, lParam) : 0;
+    }
+  };
+  auto* panel = new Panel;
+  Rect pr = Fractions(0, 0, 200, 150);
+  panel->Create(&dev, &d, &pr, u"", 1, kStyleVisible, 0, 5, 0);
+  auto* list = new ListBox;
+  Rect lr = Fractions(10, 10, 150, 100);
+  list->Create(&dev, panel, &lr, u"", 9, kStyleVisible | kStyleEnabled, 0, 6, 0);
+  list->AddItem(u"one");
+  list->AddItem(u"two");
+  auto* home = new EndingControl(&d, 1);
+  Rect hr = Fractions(10, 120, 40, 140);
+  home->Create(&dev, panel, &hr, u"", 1, kStyleVisible, 0, 7, 0);
+  auto* keep = new EndingControl(&d, 0);
+  Rect kr = Fractions(160, 150, 200, 170);
+  keep->Create(&dev, &d, &kr, u"", 1, kStyleVisible | kStyleEnabled, 0, 8, 0);
+  bool removed = false;
+  d.onInit = [&](ScriptedDialog* self) {
+    self->homeControl = home;
+    self->backControl = home;
+    self->activeChild = panel;
+    list->Activate();
+  };
+  d.onCommand = [&](ScriptedDialog* self, WPARAM wParam, LPARAM) {
+    if (removed || (wParam >> 16) != kListMoved) return;
+    removed = true;
+    EXPECT_EQ(self->captureWindow, list);
+    EXPECT_EQ(self->RemoveChild(panel), 1);
+  };
+  // The first Right moves the list, whose notice removes the panel; the
+  // records after it must find neither the list nor the exit control.
+  EXPECT_EQ(RunScript(&d, {KeyUp(kKeyRight), KeyUp(kKeyRight), KeyUp(kKeyHome), KeyUp(kKeyEscape)}), kDialogNoCode);
+  EXPECT_TRUE(removed);
+  EXPECT_EQ(d.captureWindow, nullptr);
+  EXPECT_EQ(d.homeControl, nullptr);
+  EXPECT_EQ(d.backControl, nullptr);
+  EXPECT_EQ(d.activeChild, nullptr);
+  EXPECT_EQ(d.childCount, 1u);
+  EXPECT_EQ(keep->activations, 0);
+}
+
+TEST(DialogKeys, SpinSelectorTakesForwardedKeysWithoutTheCapture) {
+  // A chooser that takes its own keys and has no up or down link: Up and Down
+  // step it without Enter first, Enter tells "chosen" and never takes the capture.
+  RecordingDevice dev;
+  ScriptedDialog d;
+  Rect r = Fractions(0, 0, 220, 176);
+  d.Create(&dev, nullptr, &r, u"", 0, kStyleVisible, 0, 1, 0);
+  auto* spin = new SpinSelector;
+  Rect sr = Fractions(10, 10, 160, 30);
+  spin->Create(&dev, &d, &sr, u"Volume", 15, kStyleVisible | kStyleEnabled, kFlagOwnKeys | kFlagInitialFocus, 2, 0);
+  for (const char16_t* t : {u"0", u"1", u"2", u"3"}) spin->AddItem(t);
+  EXPECT_EQ(RunScript(&d, {KeyUp(kKeyUp), KeyUp(kKeyUp), KeyUp(kKeyDown), KeyUp(kKeyEnter), KeyUp(kKeyUp)}),
+            kDialogNoCode);
+  EXPECT_EQ(spin->GetIndex(), 2);
+  EXPECT_EQ(d.captureWindow, nullptr) << "Enter never toggles the capture";
+  std::vector<DWORD> codes;
+  for (const Notice& n : d.commands)
+    if ((n.wParam & 0xFFFF) == 2) codes.push_back(static_cast<DWORD>(n.wParam >> 16));
+  // focus (6 from the window, 4 from the chooser), then moved, moved, moved, chosen, moved
+  EXPECT_EQ(codes, (std::vector<DWORD>{6, 4, 1, 1, 1, 2, 1}));
 }

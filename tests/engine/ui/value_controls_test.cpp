@@ -276,6 +276,23 @@ TEST(ListBox, KeysWhileCapturedWalkAndLeave) {
     EXPECT_EQ(h.Take(), c.seen) << c.what;
     EXPECT_EQ(h.top->captureWindow == list, c.captured) << c.what;
   }
+  // The first item stays the floor when the view is scrolled away from it.
+  for (bool leftLink : {false, true}) {
+    Host h;
+    auto* list = h.Add<ListBox>({0, 0, 100, 60}, 9, 0);
+    auto* other = h.Add<Window>({100, 0, 120, 20}, 1, 0);
+    for (int i = 0; i < 8; ++i) list->AddItem(u"x");
+    list->SetSelection(0);
+    if (leftLink) list->left = other;
+    list->HandleMessage(kMsgVScroll, 3u << 16, 0);
+    ASSERT_EQ(list->topIndex, 3);
+    list->Activate();
+    h.top->notices.clear();
+    list->HandleMessage(kMsgKeyUp, kKeyLeft, k);
+    EXPECT_EQ(list->GetSelection(), 0) << leftLink;
+    const std::vector<Seen> want = leftLink ? std::vector<Seen>{Seen{kMsgCommand, 5, 0x25}} : std::vector<Seen>{};
+    EXPECT_EQ(h.Take(), want) << leftLink;
+  }
   // Keys reach it only while it holds the capture.
   Host h;
   auto* list = h.Add<ListBox>({0, 0, 100, 60}, 9, 0);

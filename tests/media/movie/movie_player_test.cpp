@@ -84,6 +84,7 @@ struct Script {
   std::vector<std::vector<WORD>> shown;  // the panel at each pass
   int keyAtPass = 0;                     // 0: no key
   std::map<int, LONG> lateness;          // pass p: the next frame's read comes this late
+  LONG passMs = 0;                       // each pass takes at least this long
   AudioEngine* mixer = nullptr;
   std::vector<DWORD> volumes;
   std::vector<BYTE> mutes;
@@ -106,6 +107,8 @@ void Pump(InputEvent* record, InputEvent*, InputEventSource*) {
   DWORD to = Due(s.passes);
   auto late = s.lateness.find(s.passes);
   if (late != s.lateness.end()) to = Due(s.passes + 1) + static_cast<DWORD>(late->second);
+  if (s.passMs > 0 && static_cast<LONG>(VirtualClockNow() + static_cast<DWORD>(s.passMs) - to) > 0)
+    to = VirtualClockNow() + static_cast<DWORD>(s.passMs);
   if (static_cast<LONG>(to - VirtualClockNow()) > 0) VirtualClockSet(to);
   HeadlessAudioRun();
   if (s.mixer) s.mixer->Mix();
@@ -229,6 +232,27 @@ TEST_F(MoviePlayerTest, LateFramesAreNotShown) {
   }
 }
 
+// When every pass takes longer than a frame the player falls behind for good:
+// once several frames behind it takes the next frame as due at once, so most
+// frames are still shown (each the frame read last) instead of almost none.
+TEST_F(MoviePlayerTest, SlowPassesStillShowFrames) {
+  s.passMs = 150;  // frames are 66.7 ms apart
+  auto player = OpenMovie({});
+  EXPECT_EQ(player->Play(0, 0), -1);
+  ASSERT_EQ(s.passes, kFrames - 1);
+  int shown = 0, shownLater = 0;
+  for (int p = 0; p < s.passes; ++p) {
+    if (s.shown[p] == Video().Expected(p)) {
+      if (p >= 3) ++shownLater;
+      ++shown;
+    } else if (p > 0) {
+      EXPECT_EQ(s.shown[p], s.shown[p - 1]) << "pass " << p + 1 << ": a late frame leaves the picture before it";
+    }
+  }
+  EXPECT_GE(shown, 5);
+  EXPECT_GE(shownLater, 2) << "the player shows frames again once far behind";
+}
+
 // Quiet settings are raised to 0xDB94 for the movie; a setting of 0 (the
 // system's volume) and the mute flag under it are left alone. Both are as
 // before afterwards.
@@ -255,6 +279,11 @@ TEST_F(MoviePlayerTest, VolumeAndMute) {
     ASSERT_FALSE(s.volumes.empty());
     EXPECT_EQ(s.volumes[0], c.during);
     EXPECT_EQ(s.mutes[0], c.muteDuring);
+    EXPECT_EQ(e.GetVolume(), before);
+    EXPECT_EQ(e.mute, c.mute);
+    // A second play fails at its first frame (the movie is at its end):
+    // the volume and mute flag are put back all the same.
+    EXPECT_EQ(player->Play(0, 0), -1);
     EXPECT_EQ(e.GetVolume(), before);
     EXPECT_EQ(e.mute, c.mute);
     player.reset();
@@ -343,6 +372,30 @@ TEST_F(MoviePlayerTest, Soundtrack) {
     EXPECT_EQ(e.sources[0], nullptr);
     EXPECT_EQ(player->Play(0, 0), -1);
   }
+}
+
+// Without a wave device the soundtrack is still taken as the engine's source;
+// the player's end lets it go before deleting it.
+TEST_F(MoviePlayerTest, SoundtrackWithoutAWaveDevice) {
+  const std::string wav = TempPath("n.wav"), mp3Path = TempPath("n.mp3");
+  ASSERT_EQ(std::system(("sox -n -r 22050 -c 2 -b 16 " + wav + " synth 1 sine 300 vol 0.5").c_str()), 0);
+  ASSERT_EQ(std::system(("lame -S -t -b 48 " + wav + " " + mp3Path).c_str()), 0);
+  std::vector<uint8_t> mp3;
+  ASSERT_TRUE(Vp3ReadWholeFile(mp3Path, &mp3));
+  for (const std::string& f : {wav, mp3Path}) std::remove(f.c_str());
+  HeadlessAudioSetDeviceCount(0);
+  AudioEngine e;
+  ASSERT_EQ(e.Open(nullptr), 0);
+  ASSERT_EQ(e.device, nullptr);
+  MovieOptions o;
+  o.withAudio = true;
+  o.mp3 = mp3;
+  auto player = OpenMovie(o, &e);
+  ASSERT_NE(player->soundtrack, nullptr);
+  EXPECT_EQ(e.sources[0], player->soundtrack);
+  EXPECT_EQ(player->Play(0, 0), -1);
+  player.reset();
+  EXPECT_EQ(e.sources[0], nullptr);
 }
 
 TEST_F(MoviePlayerTest, FilesThatAreNotMovies) {

@@ -27,24 +27,35 @@ struct Case {
   const char* lameOptions;
   int outChannels;  // of the encoded file
   int samplesPerFrame;
+  // The decoder's output is kept bit for bit while it is made faster: the
+  // hash of lame's file and of mp3dec's decode of it as recorded. A different
+  // lame makes a different file, and then only the accuracy is checked.
+  uint64_t mp3Hash;
+  uint64_t pcmHash;
 };
 
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+  uint64_t h = 14695981039346656037ull;
+  for (uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
 const Case kCases[] = {
-    {"joint128", 44100, 2, "music", "-b 128 -m j", 2, 1152},
-    {"stereo192", 44100, 2, "music", "-b 192 -m s", 2, 1152},
-    {"mono64", 44100, 1, "music", "-b 64 -m m", 1, 1152},
-    {"crc128", 44100, 2, "sweep", "-p -b 128", 2, 1152},
-    {"vbr", 44100, 2, "music", "-V 2", 2, 1152},
-    {"transients", 44100, 2, "bursts", "-b 128 -m j", 2, 1152},
-    {"loud", 44100, 2, "loud", "-b 96 -m j", 2, 1152},
-    {"rate48_320", 48000, 2, "music", "-b 320", 2, 1152},
-    {"rate32_320", 32000, 2, "sweep", "-b 320 -m s", 2, 1152},
-    {"rate32_low", 32000, 1, "bursts", "--resample 32 -b 32 -m m", 1, 1152},
-    {"lsf22_32", 22050, 2, "music", "--resample 22.05 -b 32 -m j", 2, 576},
-    {"lsf16_8", 16000, 1, "sweep", "--resample 16 -b 8 -m m", 1, 576},
-    {"lsf24_mono64", 24000, 1, "bursts", "-b 64 -m m", 1, 576},
-    {"lsf22_vbr", 22050, 2, "bursts", "-V 5", 2, 576},
-    {"lsf24_160", 24000, 2, "loud", "-b 160 -m s", 2, 576},
+    {"joint128", 44100, 2, "music", "-b 128 -m j", 2, 1152, 0x987dd266ca28caadull, 0x6e3cedc782ddd2c0ull},
+    {"stereo192", 44100, 2, "music", "-b 192 -m s", 2, 1152, 0x3bb5d1f8c623daeaull, 0x2be075e0171fa2c3ull},
+    {"mono64", 44100, 1, "music", "-b 64 -m m", 1, 1152, 0x2a42bfa851b03278ull, 0x59f51de8b3d938f8ull},
+    {"crc128", 44100, 2, "sweep", "-p -b 128", 2, 1152, 0x7c7850e5f41cfad5ull, 0xc095f4ea7d1c9b9bull},
+    {"vbr", 44100, 2, "music", "-V 2", 2, 1152, 0xbcd52b06b3d65389ull, 0x9393078ac8e441dbull},
+    {"transients", 44100, 2, "bursts", "-b 128 -m j", 2, 1152, 0x1d3954137bbdbc9aull, 0x0321cf379320c601ull},
+    {"loud", 44100, 2, "loud", "-b 96 -m j", 2, 1152, 0x2bbdadeb9b6aeca2ull, 0x2251c372be5de554ull},
+    {"rate48_320", 48000, 2, "music", "-b 320", 2, 1152, 0x3e184ad183a0cc9full, 0x485920f9a8263490ull},
+    {"rate32_320", 32000, 2, "sweep", "-b 320 -m s", 2, 1152, 0x9bed80ac33eadeb3ull, 0xf57f675b9f0b2328ull},
+    {"rate32_low", 32000, 1, "bursts", "--resample 32 -b 32 -m m", 1, 1152, 0x9eca2733fb9a1889ull, 0x9084130888e0a15dull},
+    {"lsf22_32", 22050, 2, "music", "--resample 22.05 -b 32 -m j", 2, 576, 0xb527a680dd3b7553ull, 0x207b41605ff01ca7ull},
+    {"lsf16_8", 16000, 1, "sweep", "--resample 16 -b 8 -m m", 1, 576, 0xe17b26255eaf2280ull, 0xc08e80ea9c2e3ae8ull},
+    {"lsf24_mono64", 24000, 1, "bursts", "-b 64 -m m", 1, 576, 0x9cacacf3e1043c5full, 0x0b4dc416e6178021ull},
+    {"lsf22_vbr", 22050, 2, "bursts", "-V 5", 2, 576, 0xe8af020dca8940e7ull, 0x69c8a370cf1670dfull},
+    {"lsf24_160", 24000, 2, "loud", "-b 160 -m s", 2, 576, 0x5be299980780dd8bull, 0x848849b5c71ea6dcull},
 };
 
 std::string TempPath(const std::string& name) {
@@ -152,8 +163,18 @@ TEST_P(Mp3Accuracy, MatchesReferenceDecoder) {
   ASSERT_EQ(std::system(("mpg123 -q --no-gapless -e f32 -s " + mp3 + " > " + ref).c_str()), 0);
   const std::vector<uint8_t> a = ReadAll(ours);
   const std::vector<uint8_t> b = ReadAll(ref);
+  const std::vector<uint8_t> encoded = ReadAll(mp3);
   for (const std::string& f : {wav, mp3, ours, ref}) std::remove(f.c_str());
   ASSERT_NE(summary, "FAILED");
+  const uint64_t mp3Hash = Fnv1a(encoded);
+  const uint64_t pcmHash = Fnv1a(a);
+  std::printf("%s: file hash 0x%016llx, decode hash 0x%016llx\n", c.name, static_cast<unsigned long long>(mp3Hash),
+              static_cast<unsigned long long>(pcmHash));
+  if (mp3Hash == c.mp3Hash) {
+    EXPECT_EQ(pcmHash, c.pcmHash) << "the decode is no longer the recorded one";
+  } else {
+    std::printf("%s: lame made another file than the recorded one; the decode's bits are not compared\n", c.name);
+  }
   std::printf("%s: %s", c.name, summary.c_str());
   EXPECT_NE(summary.find("\"channels\": " + std::to_string(c.outChannels)), std::string::npos);
   // Signals are chosen so that no band falls to the global_gain rule.

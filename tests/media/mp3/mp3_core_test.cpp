@@ -339,8 +339,7 @@ TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
 
 TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
   std::mt19937 rng(3);
-  int32_t v[16][32] = {};
-  int32_t position = 0;
+  Mp3SynthesisState state = {};
   std::vector<double> fifo(1024, 0.0);
   for (int slot = 0; slot < 40; ++slot) {
     int32_t samples[32];
@@ -352,9 +351,9 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
       s[k] = samples[k] / kQ26;
     }
     int16_t pcm[64];
-    ASSERT_EQ(SynthesizePcm(samples, pcm, v, &position, 2), 0);
+    ASSERT_EQ(SynthesizePcm(samples, pcm, &state, 2), 0);
     if (slot == 0) {
-      EXPECT_EQ(position, 15) << "position 0 steps back to 15";
+      EXPECT_EQ(state.position, 15) << "position 0 steps back to 15";
     }
     for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
     for (int i = 0; i < 64; ++i) {

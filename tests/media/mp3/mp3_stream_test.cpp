@@ -234,6 +234,89 @@ std::vector<size_t> FrameStarts(const std::vector<uint8_t>& mp3) {
   return starts;
 }
 
+// The bytes of a lame file's whole frames: after an ID3v2 tag, up to what
+// ends the file (a frame cut short, an ID3v1 tag).
+std::vector<uint8_t> WholeFrames(const std::vector<uint8_t>& mp3) {
+  static const int kBitrates[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+  static const int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+  size_t at = 0;
+  if (mp3.size() >= 10 && mp3[0] == 'I' && mp3[1] == 'D' && mp3[2] == '3')
+    at = 10 + ((mp3[6] << 21) | (mp3[7] << 14) | (mp3[8] << 7) | mp3[9]);
+  const size_t begin = at;
+  while (at + 4 <= mp3.size() && mp3[at] == 0xFF && (mp3[at + 1] & 0xE0) == 0xE0) {
+    const int id = (mp3[at + 1] >> 3) & 1;
+    const size_t length = static_cast<size_t>((id ? 144 : 72) * kBitrates[id][mp3[at + 2] >> 4] * 1000 /
+                                                  kRates[id][(mp3[at + 2] >> 2) & 3] +
+                                              ((mp3[at + 2] >> 1) & 1));
+    if (at + length > mp3.size()) break;
+    at += length;
+  }
+  return std::vector<uint8_t>(mp3.begin() + static_cast<long>(begin), mp3.begin() + static_cast<long>(at));
+}
+
+// Looping music, whatever ends or starts the file: a member with an ID3v1
+// tag (whose last byte, 0xFF, and the file's first byte would read as a
+// sync), one with a UTF-16 ID3v2 tag (its byte-order mark reads as a sync),
+// larger than the input ring or not, VBR, mono, and one cut inside its last
+// frame. What is played equals the file decoded five times over: each pass
+// is the file's decode alone, and the passes join as the file's whole frames
+// repeated, decoded as one stream, would.
+TEST_F(Mp3StreamTest, LoopedMemberEqualsTheFileDecodedFiveTimesOver) {
+  struct LoopCase {
+    const char* name;
+    int channels;
+    double seconds;
+    const char* lame;
+    size_t cut;  // bytes taken off the file's end
+  } cases[] = {
+      {"ID3v1 tag, larger than the ring", 2, 4.5, "-b 128 -m j --id3v1-only --tt Garage --ta Band", 0},
+      {"UTF-16 ID3v2 tag", 2, 1.5, "-b 128 -m j --add-id3v2 --id3v2-only --id3v2-utf16 --tt Garage", 0},
+      {"both tags", 2, 1.2, "-b 96 -m j --add-id3v2 --id3v2-utf16 --tt Garage", 0},
+      {"untagged", 2, 1.3, "-b 128 -m j", 0},
+      {"VBR", 2, 2.0, "-V 2", 0},
+      {"mono", 1, 1.3, "-b 64 -m m", 0},
+      {"cut inside its last frame", 2, 1.7, "-b 128 -m j", 200},
+  };
+  for (const LoopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> mp3 = EncodeTestMusic(44100, c.channels, c.seconds, c.lame);
+    ASSERT_GT(mp3.size(), 1000u + c.cut);
+    mp3.resize(mp3.size() - c.cut);
+    const std::vector<uint8_t> frames = WholeFrames(mp3);
+    ASSERT_GT(frames.size(), mp3.size() / 2);
+    if (c.cut == 0 && std::string(c.lame).find("id3") == std::string::npos) {
+      ASSERT_EQ(frames.size(), mp3.size());
+    }
+    std::vector<uint8_t> repeated;
+    for (int i = 0; i < 5; ++i) repeated.insert(repeated.end(), frames.begin(), frames.end());
+    const std::vector<int16_t> once = Reference(mp3, c.channels);
+    const std::vector<int16_t> expected = Reference(repeated, c.channels);
+    ASSERT_EQ(expected.size(), 5 * once.size()) << "each pass loses no frame";
+
+    ScratchFolders folders;
+    folders.PutData("Music.mp3", std::string(mp3.begin(), mp3.end()));
+    ArchiveManager manager;
+    manager.SetBaseFolder(ProgramFolder());
+    archiveManager = &manager;
+    AudioEngine e;
+    ASSERT_EQ(e.Open(nullptr), 0);
+    e.SetVolume(0xFFFFFFFFu);
+    auto s = std::make_unique<Mp3Stream>();
+    s->Init();
+    ASSERT_EQ(s->OpenFile(u"Music.mp3", u"", u"Music.ark"), 0);
+    const int buffers = static_cast<int>(49 * once.size() * 2 / (10 * 5 * s->frameBytes));
+    const std::vector<int16_t> played = PlayThroughEngine(e, *s, buffers);
+    ASSERT_GE(played.size(), 4 * once.size() + once.size() / 2);
+    ASSERT_LE(played.size(), expected.size());
+    for (size_t i = 0; i < once.size(); ++i) ASSERT_EQ(played[i], once[i]) << "first pass, value " << i;
+    for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], expected[i]) << "value " << i;
+    EXPECT_FALSE(s->EndOfStream());
+    s->Close();
+    archiveManager = nullptr;
+  }
+}
+
 // A stream opened on a lower-rate frame that then meets full-rate frames, at
 // each place in the mixer's buffer: a frame longer than the buffer's
 // remainder is cut to fit instead of being decoded past the buffer's end.

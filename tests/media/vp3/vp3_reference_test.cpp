@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "media/vp3/vp3_decoder.h"
+#include "media/vp3/vp3_instance.h"
 #include "tools/vp3dec/vp3_stream_file.h"
 
 namespace {
@@ -127,4 +128,55 @@ TEST(Vp3Reference, MovingObjectAndNoise) {
     Check({64, 48, "noise", quality, 6});
     Check({192, 144, "noise", quality, 6});
   }
+}
+
+// The token decoding reads every position's tokens first and hands them out
+// fragment by fragment; the plain pass over the open fragments per position
+// must give the same coefficients, counts, bit position and pictures, for
+// sound streams and for damaged ones (bytes changed, frames cut short).
+TEST(Vp3Reference, TokenQueueMatchesThePassOverOpenFragments) {
+  uint32_t state = 11;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  int compared = 0;
+  for (const Config& c : {Config{176, 144, "pan", 48, 4}, Config{176, 144, "moving", 63, 3},
+                          Config{64, 48, "noise", 20, 2}, Config{192, 144, "noise", 60, 5}}) {
+    SCOPED_TRACE(std::string(c.pattern) + " quality " + std::to_string(c.quality));
+    ::Run run;
+    ASSERT_TRUE(Encode(c, &run));
+    for (int damage = 0; damage < 3; ++damage) {
+      Vp3Decoder* a = nullptr;
+      Vp3Decoder* b = nullptr;
+      ASSERT_EQ(Vp3Create(&a, c.w, c.h), 1);
+      ASSERT_EQ(Vp3Create(&b, c.w, c.h), 1);
+      b->kernels.decodeTokens = Vp3DecodeTokensByPass;
+      for (size_t i = 0; i < run.stream.frames.size(); ++i) {
+        std::vector<uint8_t> frame = run.stream.frames[i];
+        if (damage == 1 && frame.size() > 8) {
+          for (int k = 0; k < 6; ++k) frame[2 + next() % (frame.size() - 2)] ^= static_cast<uint8_t>(1 + next() % 255);
+        } else if (damage == 2 && frame.size() > 4) {
+          frame.resize(2 + next() % (frame.size() - 2));
+        }
+        Vp3DecodeFrame(a, frame.data(), static_cast<uint32_t>(frame.size()));
+        Vp3DecodeFrame(b, frame.data(), static_cast<uint32_t>(frame.size()));
+        ASSERT_EQ(a->codedCount, b->codedCount) << "frame " << i;
+        for (int k = 0; k < a->codedCount; ++k) {
+          const int f = a->codedList[k];
+          ASSERT_EQ(a->tokenCount[f], b->tokenCount[f]) << "frame " << i << " fragment " << f;
+          ASSERT_EQ(a->tokenPosition[f], b->tokenPosition[f]) << "frame " << i << " fragment " << f;
+          ASSERT_EQ(std::memcmp(&a->coefficients[f * 64], &b->coefficients[f * 64], 128), 0)
+              << "frame " << i << " fragment " << f;
+        }
+        ASSERT_EQ(a->reader.next - frame.data(), b->reader.next - frame.data()) << "frame " << i;
+        ASSERT_EQ(a->reader.available, b->reader.available) << "frame " << i;
+        ASSERT_EQ(std::memcmp(a->lastFrame, b->lastFrame, static_cast<size_t>(a->frameBytes)), 0) << "frame " << i;
+        ++compared;
+      }
+      Vp3Destroy(&a);
+      Vp3Destroy(&b);
+    }
+  }
+  EXPECT_GE(compared, 4 * 3 * 12);
 }

@@ -162,4 +162,25 @@ TEST(FixedMathSquareRoot, ExactFloorAroundSquaresAndAtRandom) {
   ExpectRoot(~0ull);
 }
 
+// The root's first guess comes from the value's top byte once moved up by an
+// even shift: the ends of every byte's range, at every shift, are where the
+// guess is furthest off. (bench/fixed_math/root_check covers every square.)
+TEST(FixedMathSquareRoot, NewtonRootEqualsDigitRootAtEveryGuessEdge) {
+  for (int shift = 0; shift < 64; shift += 2) {
+    for (std::uint64_t byte = 64; byte < 256; ++byte) {
+      const std::uint64_t low = (byte << 56) >> shift;
+      const std::uint64_t high = ((byte << 56) | ((1ull << 56) - 1)) >> shift;
+      for (std::uint64_t v : {low, low + 1, high - 1, high}) {
+        ExpectRoot(v);
+        ASSERT_EQ(Sqrt64(P(v)), Sqrt64ByDigits(P(v))) << v;
+      }
+    }
+  }
+  ref::Operands gen(11);
+  for (int i = 0; i < kSweep; ++i) {
+    const std::uint64_t v = gen.Raw() >> (gen.Raw() % 64);
+    ASSERT_EQ(Sqrt64(P(v)), Sqrt64ByDigits(P(v))) << v;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# scripts/fuzz.sh [SECONDS]: a fuzzing campaign over every libFuzzer target of
+# tests/fuzz, SECONDS each (default 600).
+#
+# Builds the targets with clang, ASan and UBSan in build-fuzz/, then runs them
+# side by side (FUZZ_PARALLEL at once, default 8; the rest wait their turn),
+# each from its seeds in tests/fuzz/corpus/<name>. What libFuzzer finds goes to
+# a scratch corpus, build-fuzz/scratch/<name>, never into the repository. Only
+# entries that reach code the seeds do not reach are kept: the scratch corpus
+# is minimised with -merge=1 and at most FUZZ_KEEP (default 3) of the smallest
+# entries that add coverage edges are copied to tests/fuzz/corpus/<name> for
+# review and commit (FUZZ_KEEP=0 keeps none).
+#
+# Crashes, leaks, timeouts and out-of-memory inputs go to
+# build-fuzz/findings/<name>/; replay one with
+#   build-fuzz/tests/fuzz/<name>_fuzz FILE
+# Prints a table per target: executions, coverage (cov and ft of libFuzzer's
+# last status line), corpus entries kept, findings. Exits 1 if anything was found.
+#
+#   FUZZ_TARGETS="mp3 avi"   only these targets
+#   FUZZ_PARALLEL=4          targets run at once
+#   FUZZ_JOBS=6              build jobs
+#   FUZZ_NICE=19             run at this nice level (default 0)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+seconds=${1:-600}
+case $seconds in
+  '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [SECONDS]" >&2; exit 2 ;;
+esac
+parallel=${FUZZ_PARALLEL:-8}
+keep=${FUZZ_KEEP:-3}
+jobs=${FUZZ_JOBS:-6}
+niceness=${FUZZ_NICE:-0}
+build=$root/build-fuzz
+# Entries larger than this stay out of the repository: the smoke test replays
+# every seed thousands of times.
+keep_max_bytes=16384
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DFELTMOOR_FUZZ=ON -DFELTMOOR_SANITIZE=ON -DFELTMOOR_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+
+all=$(cd tests/fuzz && ls ./*_fuzz.cpp | sed 's|^\./||; s|_fuzz\.cpp$||')
+targets=${FUZZ_TARGETS:-$all}
+build_targets=()
+for t in $targets; do
+  [ -f "tests/fuzz/${t}_fuzz.cpp" ] || { echo "no fuzz target: $t" >&2; exit 2; }
+  build_targets+=("${t}_fuzz")
+done
+echo "== build: ${#build_targets[@]} targets in build-fuzz/"
+nice -n "$niceness" cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
+
+export FELTMOOR_BACKEND=headless
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+run_target() { # name
+  local t=$1
+  local exe=$build/tests/fuzz/${t}_fuzz
+  local seeds=$root/tests/fuzz/corpus/$t
+  local scratch=$build/scratch/$t
+  local findings=$build/findings/$t
+  mkdir -p "$scratch" "$findings" "$seeds"
+  # New entries go to the first folder given: the scratch one.
+  nice -n "$niceness" "$exe" "$scratch" "$seeds" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$findings/" >"$build/logs/$t.log" 2>&1 || true
+}
+
+keep_new_entries() { # name: copies the few scratch entries that add coverage edges
+  local t=$1
+  local exe=$build/tests/fuzz/${t}_fuzz
+  local seeds=$root/tests/fuzz/corpus/$t
+  local scratch=$build/scratch/$t
+  local stage=$build/stage/$t
+  local kept=0
+  rm -rf "$stage" "$build/stage/$t.min"
+  mkdir -p "$stage" "$build/stage/$t.min"
+  cp -p "$seeds"/. "$stage"/ -r 2>/dev/null || true
+  # The minimal set of scratch entries that adds features to the seeds.
+  "$exe" -merge=1 "$build/stage/$t.min" "$scratch" >/dev/null 2>&1 || true
+  if [ "$keep" -gt 0 ]; then
+    # Smallest first: each is kept if it adds coverage edges to what is kept so far.
+    for f in $(ls -Sr "$build/stage/$t.min" 2>/dev/null); do
+      [ "$kept" -lt "$keep" ] || break
+      local file=$build/stage/$t.min/$f
+      [ "$(stat -c %s "$file")" -le "$keep_max_bytes" ] || continue
+      mkdir -p "$build/stage/$t.one" && rm -f "$build/stage/$t.one"/* && cp "$file" "$build/stage/$t.one/"
+      local edges
+      edges=$("$exe" -merge=1 "$stage" "$build/stage/$t.one" 2>&1 |
+        sed -n 's/.*new features added; \([0-9]*\) new coverage edges.*/\1/p' | tail -1)
+      if [ "${edges:-0}" -gt 0 ]; then
+        cp "$file" "$seeds/$f"
+        kept=$((kept + 1))
+      fi
+    done
+  fi
+  echo "$kept" >"$build/logs/$t.kept"
+}
+
+mkdir -p "$build/logs"
+echo "== fuzz: $seconds s per target, $parallel at once"
+running=0
+for t in $targets; do
+  rm -f "$build/logs/$t.log" "$build/logs/$t.kept"
+  run_target "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$parallel" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
+
+found=0
+printf '%-11s %12s %7s %8s %5s %9s\n' target executions cov ft kept findings
+for t in $targets; do
+  log=$build/logs/$t.log
+  keep_new_entries "$t"
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  status=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status")
+  n=$(find "$build/findings/$t" -type f | wc -l)
+  found=$((found + n))
+  printf '%-11s %12s %7s %8s %5s %9s\n' "$t" "${execs:--}" "${cov:--}" "${ft:--}" \
+    "$(cat "$build/logs/$t.kept")" "$n"
+done
+if [ "$found" -gt 0 ]; then
+  echo "findings in build-fuzz/findings/; logs in build-fuzz/logs/" >&2
+  exit 1
+fi
