@@ -97,6 +97,9 @@ class PlayController : public InputState {
   void MapButtons(int id);
   void CreateHudWindows();
   int RunInGameMenu();
+  // The computer's turn stops where it is (the menu, a re-run): its search
+  // cancelled, the cue ball back where the turn found it.
+  void AbandonComputerTurn();
   void SaveCamera();
   void RestoreCamera();
 

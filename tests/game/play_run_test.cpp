@@ -44,6 +44,10 @@ class Script {
     text_ << (t0_ + t) << ' ' << step << '\n';
     return *this;
   }
+  // Leaves the match through the in-game menu: "0", up to Quit Match, yes.
+  Script& Leave(long long t) {
+    return At(t, "key 0").At(t + 100, "key up").At(t + 200, "key action").At(t + 300, "key home");
+  }
   std::string Text() const { return text_.str(); }
 
  private:
@@ -89,7 +93,7 @@ TEST(PlayRun, OpeningFlightTakesFourSecondsAndZipEndsIt) {
   const GameRun r = Play("opening", kEightTwo, [](Script& s) {
     s.At(1000, "hold soft2 800");  // in the flight: no shot
     s.At(3900, "frame moving.png").At(4100, "frame still1.png").At(4600, "frame still2.png");
-    s.At(5000, "key 0");
+    s.Leave(5000);
   }, true);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto commands = Events(r, "command");
@@ -103,7 +107,7 @@ TEST(PlayRun, OpeningFlightTakesFourSecondsAndZipEndsIt) {
   const GameRun zipped = Play("opening_zip", kEightTwo, [](Script& s) {
     s.At(2000, "key action");
     s.At(2200, "hold soft2 800");  // aiming already
-    s.At(4000, "key 0");
+    s.Leave(4000);
   });
   ASSERT_EQ(zipped.exitCode, 0) << zipped.stderrText;
   const int aim = Find(zipped, "command", "\"id\":11");
@@ -117,7 +121,7 @@ TEST(PlayRun, TipsAndAStrokeGiveTheShot) {
     s.At(kAim, "key 7").At(kAim + 100, "key 7").At(kAim + 200, "key 7");
     s.At(kAim + 300, "key 5").At(kAim + 400, "key 5");
     s.At(kAim + 500, "hold soft2 800");
-    s.At(kAim + 1400, "key 0");
+    s.Leave(kAim + 1400);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto shots = Events(r, "shot");
@@ -134,17 +138,17 @@ TEST(PlayRun, TipsAndAStrokeGiveTheShot) {
 
 TEST(PlayRun, LongHoldsGiveTheFastestShotAndTheTipStopsAtItsBound) {
   const GameRun three = Play("stroke_3s", kEightTwo, [](Script& s) {
-    s.At(kAim, "hold soft2 3000").At(kAim + 3500, "key 0");
+    s.At(kAim, "hold soft2 3000").Leave(kAim + 3500);
   });
   ASSERT_EQ(Events(three, "shot").size(), 1u);
   EXPECT_EQ(Int(Events(three, "shot")[0], "speed"), kFastest);
   const GameRun minute = Play("stroke_60s", kEightTwo, [](Script& s) {
-    s.At(kAim, "hold soft2 60000").At(kAim + 60500, "key 0");
+    s.At(kAim, "hold soft2 60000").Leave(kAim + 60500);
   });
   ASSERT_EQ(Events(minute, "shot").size(), 1u);
   EXPECT_EQ(Int(Events(minute, "shot")[0], "speed"), kFastest);
   const GameRun tip = Play("tip_5s", kEightTwo, [](Script& s) {
-    s.At(kAim, "hold 7 5000").At(kAim + 5100, "hold soft2 800").At(kAim + 6000, "key 0");
+    s.At(kAim, "hold 7 5000").At(kAim + 5100, "hold soft2 800").Leave(kAim + 6000);
   });
   ASSERT_EQ(Events(tip, "shot").size(), 1u);
   EXPECT_EQ(Int(Events(tip, "shot")[0], "tipSide"), 49136);
@@ -153,11 +157,11 @@ TEST(PlayRun, LongHoldsGiveTheFastestShotAndTheTipStopsAtItsBound) {
 
 TEST(PlayRun, AShortPressIsNoStrokeAndChangesNothing) {
   const GameRun plain = Play("stroke_plain", kEightTwo, [](Script& s) {
-    s.At(kAim + 1000, "hold soft2 800").At(kAim + 2000, "key 0");
+    s.At(kAim + 1000, "hold soft2 800").Leave(kAim + 2000);
   });
   const GameRun tapped = Play("stroke_tapped", kEightTwo, [](Script& s) {
     s.At(kAim, "hold soft2 150").At(kAim + 400, "key soft2");
-    s.At(kAim + 1000, "hold soft2 800").At(kAim + 2000, "key 0");
+    s.At(kAim + 1000, "hold soft2 800").Leave(kAim + 2000);
   });
   ASSERT_EQ(Events(plain, "shot").size(), 1u);
   ASSERT_EQ(Events(tapped, "shot").size(), 1u);
@@ -177,7 +181,7 @@ TEST(PlayRun, EveryShotHasItsVerdictAndTheNextTurnFlies) {
       s.At(t, "hold soft2 1200");
       s.At(t + 1500, "key action");  // the verdict at once
     }
-    s.At(t + 500, "key 0");
+    s.Leave(t + 500);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto shots = Events(r, "shot");
@@ -214,7 +218,7 @@ TEST(PlayRun, AfterAShotThatEndsByItselfTheFlightTakesFifteenHundredMs) {
   const GameRun r = Play("flight_1500", kEightTwo, [](Script& s) {
     s.At(kAim, "hold soft2 400");
     for (long long t = kFrom; t < kTo; t += kStep) s.At(t, "frame f" + std::to_string(t) + ".png");
-    s.At(kTo, "key 0");
+    s.Leave(kTo);
   }, true);
   ASSERT_EQ(Events(r, "verdict").size(), 1u);
   const long long v = T(Events(r, "verdict")[0]) - t0;
@@ -243,7 +247,7 @@ TEST(PlayRun, ViewKeysBringTheCameraBackExactly) {
     for (int i = 0; i < 3; ++i) s.At(t + 40 * i, "key 2");
     s.At(t + 200, "frame d1.png");
     for (int i = 0; i < 3; ++i) s.At(t + 300 + 40 * i, "key 1");
-    s.At(t + 500, "frame d2.png").At(t + 600, "key 0");
+    s.At(t + 500, "frame d2.png").Leave(t + 600);
   }, true);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const Image before = Frame(r, "a0.png");
@@ -268,7 +272,7 @@ TEST(PlayRun, ButtonBarTapsBecomeCommands) {
     s.At(kAim + 2000, "hold soft2 1500");
     for (int i = 0; i < 5; ++i) s.At(kAim + 3550 + 30 * i, "tap " + std::to_string(22 + 46 * i) + " 166");
     s.At(kAim + 4000, "key action");
-    s.At(kAim + 4100, "key 0");
+    s.Leave(kAim + 4100);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   std::vector<long long> ids = CommandIds(r);
@@ -293,7 +297,7 @@ TEST(PlayRun, ButtonBarTapsBecomeCommands) {
     s.At(kAim + 200, "key end");
     s.At(kAim + 400, "hold soft2 1000").At(kAim + 1600, "key action");
     s.At(kAim + 1600 + 1800, "tap 22 166");
-    s.At(kAim + 1600 + 2000, "key 0");
+    s.Leave(kAim + 1600 + 2000);
   });
   ASSERT_EQ(p.exitCode, 0) << p.stderrText;
   const std::vector<long long> pids = CommandIds(p);
@@ -309,7 +313,7 @@ TEST(PlayRun, AShotWaitsWhileTheScreenIsTaken) {
     s.At(kAim, "hold soft2 1500");
     s.At(kAim + 1700, "deactivate");
     s.At(kAim + 1700 + 15000, "activate");
-    s.At(kAim + 1700 + 25000, "key 0");
+    s.Leave(kAim + 1700 + 25000);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto verdicts = Events(r, "verdict");
@@ -389,7 +393,7 @@ TEST(PlayRun, TheBreakerPlacesTheCueBallThenShoots) {
     s.At(kAim, "frame before.png").At(kAim + 100, "key talk");
     s.At(kAim + 200, "hold left 250").At(kAim + 600, "frame early.png");  // under 300 ms: nothing moves
     s.At(kAim + 700, "hold up 3000").At(kAim + 3800, "frame moved.png");
-    s.At(kAim + 3900, "key end").At(kAim + 4000, "hold soft2 1000").At(kAim + 5200, "key 0");
+    s.At(kAim + 3900, "key end").At(kAim + 4000, "hold soft2 1000").Leave(kAim + 5200);
   }, true);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   EXPECT_GE(Find(r, "command", "\"id\":10"), 0);
