@@ -401,3 +401,77 @@ TEST(PlayRun, TheBreakerPlacesTheCueBallThenShoots) {
   EXPECT_TRUE(SameScene(Frame(r, "before.png"), Frame(r, "early.png")));
   EXPECT_FALSE(SameScene(Frame(r, "before.png"), Frame(r, "moved.png")));
 }
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const fs::path& p) {
+  const std::string t = ReadText(p);
+  return std::vector<std::uint8_t>(t.begin(), t.end());
+}
+
+}  // namespace
+
+TEST(PlayRun, HoldingAQuickPlayGameWritesItsFile) {
+  const std::string vs = "game=nine,mode=computer,hall=0,seed=3,race=3";
+  const GameRun r = Play("hold", vs, [](Script& s) {
+    s.At(kAim, "hold soft2 1200").At(kAim + 1500, "key action");  // a shot first
+    s.At(kAim + 9000, "key 0").At(kAim + 9100, "key down").At(kAim + 9200, "key action");
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const int hold = Find(r, "hold");
+  ASSERT_GE(hold, 0);
+  EXPECT_EQ(Str(r.log[static_cast<std::size_t>(hold)], "file"), "QPSave.usr.usr");
+  EXPECT_GE(Find(r, "save", "\"file\":\"QPSave.usr.usr\",\"bytes\":2892", hold), hold);
+  EXPECT_TRUE(Events(r, "match_over").empty());
+  const std::vector<std::uint8_t> f = Bytes(r.folder / "home" / "QPSave.usr.usr");
+  ASSERT_EQ(f.size(), 2892u);
+  EXPECT_EQ((std::vector<std::uint8_t>(f.begin(), f.begin() + 8)), (std::vector<std::uint8_t>{0x10, 0x10, 0x10, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(f[720], 0x55);
+  EXPECT_EQ(f[721], 0xAA);
+  EXPECT_EQ(f[8 + 776 - 1], 0);  // the stream's last bytes are not written: zero
+  EXPECT_EQ(f[784 + 12], 3);     // the set-up's race
+  EXPECT_EQ(f[784 + 18], 0);     // the hall
+  for (std::size_t i = 804; i < f.size(); ++i) ASSERT_EQ(f[i], 0) << i;
+  const std::vector<std::uint8_t> prefs = Bytes(r.folder / "home" / "fmPrefs.dat");
+  ASSERT_EQ(prefs.size(), 138u);
+  EXPECT_EQ(prefs[21], 1);
+}
+
+TEST(PlayRun, QuitAsksOutsidePracticeAndConcedes) {
+  const std::string vs = "game=nine,mode=computer,hall=0,seed=3,race=3";
+  // No: the match goes on; then yes: conceded to the computer.
+  const GameRun r = Play("quit", vs, [](Script& s) {
+    s.At(kAim, "key 0").At(kAim + 100, "key up").At(kAim + 200, "key action").At(kAim + 300, "key back");
+    s.At(kAim + 2200, "hold soft2 1000");  // after the flight the menu's close starts
+    s.Leave(kAim + 9000);
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto messages = Events(r, "message");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(Int(messages[0], "id"), 1006);
+  EXPECT_EQ(Str(messages[0], "text"), "The game is not over.  Are you sure you want to Quit?");
+  EXPECT_GE(Events(r, "shot").size(), 1u);  // played on after No
+  const auto over = Events(r, "match_over");
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_EQ(Int(over[0], "winner"), 1);
+  EXPECT_TRUE(Has(over[0], "\"games\":[0,3]")) << over[0];
+
+  const GameRun p = Play("quit_practice", "game=eight,mode=practice,hall=0", [](Script& s) {
+    s.At(kAim, "key 0").At(kAim + 100, "key up").At(kAim + 200, "key action");
+  });
+  ASSERT_EQ(p.exitCode, 0) << p.stderrText;
+  EXPECT_TRUE(Events(p, "message").empty());
+}
+
+TEST(PlayRun, ResignGivesTheGameToTheOtherSide) {
+  const std::string two = "game=nine,mode=two,hall=0,seed=3,race=2";
+  const GameRun r = Play("resign", two, [](Script& s) {
+    // Resume, hold, Resign: two downs.
+    s.At(kAim, "key 0").At(kAim + 100, "key down").At(kAim + 200, "key down").At(kAim + 300, "key action");
+    s.Leave(kAim + 2000);
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto games = Events(r, "game_over");
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(Int(games[0], "winner"), 1);
+}
