@@ -111,7 +111,8 @@ void PlayController::SetSlidersFrom(std::int32_t speed, std::int32_t elevation) 
 }
 
 int PlayController::RunSession(int openingMode) {
-  keyMap = new KeyMapOverlay(device, source);
+  keyMap = new KeyMapOverlay();
+  keyMap->Build(device, source);
   CreateStates();
   if (quit) return 0;
   LoadButtonBar();
@@ -328,7 +329,7 @@ void PlayController::DrawFrame() {
   if (device) {
     device->BeginDraw();
     if (keyMapShown) {
-      if (keyMap) keyMap->Draw();
+      if (keyMap) keyMap->DrawOverlay();
     } else {
       if (redraw & kRedrawScene) {
         RenderFrame();

@@ -185,7 +185,7 @@ TEST_F(PlayControllerTest, ViewKeysReturnTheCameraExactly) {
   s.Probe(t + 1100, [&] { after = PoseOf(*controller->camera); });
   t += 1200;
   CameraPose panned{}, afterPan{}, heldShort{};
-  s.Key(kKeyHome, t);
+  s.Key(kKeyHomeKey, t);
   s.Hold(kKeyRightArrow, t + 100, 400);
   s.Probe(t + 560, [&] { heldShort = PoseOf(*controller->camera); });
   s.Hold(kKeyRightArrow, t + 600, 1500);

@@ -47,7 +47,7 @@ class CountingDevice : public RecordingDevice {
 constexpr std::uint32_t kTickMs = 21;
 
 // Default bindings of the handset's keys.
-constexpr std::uint32_t kKeySoft2 = 0x71, kKeyEnd = 0x73, kKeyHome = 0x5B, kKeyBack = 0x1B, kKeyAction = 0x0D;
+constexpr std::uint32_t kKeySoft2 = 0x71, kKeyEnd = 0x73, kKeyHomeKey = 0x5B, kKeyBack = 0x1B, kKeyAction = 0x0D;
 constexpr std::uint32_t kKeyUpArrow = 0x26, kKeyDownArrow = 0x28, kKeyLeftArrow = 0x25, kKeyRightArrow = 0x27;
 
 class PlayScript {

@@ -475,3 +475,23 @@ TEST(PlayRun, ResignGivesTheGameToTheOtherSide) {
   ASSERT_EQ(games.size(), 1u);
   EXPECT_EQ(Int(games[0], "winner"), 1);
 }
+
+TEST(PlayRun, TheKeyMapWhileStarIsHeld) {
+  auto run = [](const std::string& name, const std::string& options) {
+    return Play(name, options, [](Script& s) {
+      s.At(kAim, "frame before.png").At(kAim + 100, "hold star 1000").At(kAim + 600, "frame map.png");
+      s.At(kAim + 1400, "frame after.png");
+      s.At(kAim + 1600, "hold soft2 1500").At(kAim + 3200, "hold star 300").At(kAim + 3300, "frame shot.png");
+      s.Leave(kAim + 3600);
+    }, true);
+  };
+  const GameRun a = run("keymap_garage", kEightTwo);
+  const GameRun b = run("keymap_deeppockets", "game=nine,mode=two,hall=3");
+  ASSERT_EQ(a.exitCode, 0) << a.stderrText;
+  ASSERT_EQ(b.exitCode, 0) << b.stderrText;
+  const Image map = Frame(a, "map.png");
+  EXPECT_FALSE(map == Frame(a, "before.png"));
+  EXPECT_TRUE(map == Frame(b, "map.png"));  // the same picture in every hall and game
+  EXPECT_TRUE(Frame(a, "after.png") == Frame(a, "before.png"));
+  EXPECT_FALSE(Frame(a, "shot.png") == map);  // during a shot star does nothing
+}

@@ -13,6 +13,7 @@
 #include "simulation/computer_solvers.h"
 #include "simulation/game_clock.h"
 #include "game/input_state.h"
+#include "game/key_map_overlay.h"
 #include "game/shot_state.h"
 #include "game/view_states.h"
 #include "scene/ball_sprite.h"
@@ -571,6 +572,50 @@ TEST_F(PlacementTest, PocketCallKeysAndStylus) {
   s->HandleEvent({WM_LBUTTONDOWN, 1, 157u | 118u << 16, 220});  // as far from 2 as from 3: the first
   EXPECT_EQ(s->selected, 2);
   EXPECT_EQ(calledEightPocket, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The key map.
+
+std::u16string LabelText(const KeyMapOverlay& o, DWORD id) {
+  for (Window* w : o.labels)
+    if (w && w->id == id) {
+      WCHAR text[64];
+      w->GetText(text, 64);
+      return std::u16string(text);
+    }
+  return u"?";
+}
+
+TEST(KeyMap, LabelsFollowTheBindings) {
+  StartHeadlessSimulation(false);
+  defaultKeyList = GXGetDefaultKeys(2);
+  SetDefaultPreferences();
+  CountingDevice device;
+  SetHostFolders(FELTMOOR_CONTENT_DIR, "");
+  const WCHAR* base = ProgramFolder();
+  for (int i = 0; base[i] && i < 255; ++i) device.baseFolder[i] = base[i];
+  device.Init(nullptr, 176, 220, 16, nullptr);
+  KeyMapOverlay o;
+  KeyBindings keys = keyBindings;
+  o.bindings = &keys;
+  ASSERT_EQ(o.Build(&device, nullptr), 1);
+  EXPECT_EQ(LabelText(o, 18), u"Stroke Cue");   // soft key 2
+  EXPECT_EQ(LabelText(o, 7), u"In Game Menu");  // "0" is bound to entries 6 and 7: the lower
+  EXPECT_EQ(LabelText(o, 19), u"");             // soft key 1: nothing
+  EXPECT_EQ(LabelText(o, 2), u"Show KeyMap");   // star
+  const std::u16string arrows = LabelText(o, 11);
+  // The stroke moved to soft key 1: its label follows, the old key's empties.
+  keys.key[KeyStrokeCue] = 0x70;
+  keys.key[KeyStrokeCueLabel] = 0x70;
+  keys.key[KeyTipLeft] = 0x71;  // soft key 2 now moves the tip
+  o.Refresh();
+  EXPECT_EQ(LabelText(o, 19), u"Stroke Cue");
+  EXPECT_EQ(LabelText(o, 18), u"Cue Tip Left");
+  EXPECT_EQ(LabelText(o, 3), u"");              // "7" bound to nothing now
+  EXPECT_EQ(LabelText(o, 11), arrows);
+  EXPECT_EQ(KeyActionForKey(keys, 0xEE), 30);
+  EXPECT_EQ(KeyActionName(30), std::u16string(u""));
 }
 
 // ---------------------------------------------------------------------------
