@@ -446,7 +446,8 @@ void RenderFrame() {
   if (trackingLinesShown && !aimStroking) DrawTrackingLines();
   previousFrameFull = F ? 1 : 0;
   fullRedrawPending = 0;
-  if (F && !shotRunning) DrawHud();
+  // The overlay goes over every frame that redrew the room (both of a full pair).
+  if ((F || P) && !shotRunning) DrawHud();
   if (cam) {
     cam->matrixChanged = 0;
     cam->viewChanged = 0;

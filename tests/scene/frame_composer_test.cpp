@@ -163,9 +163,9 @@ TEST_F(SceneFixture, FullPairThenIncrementalFrames) {
   EXPECT_GT(Count(first, "room"), 0);
   EXPECT_EQ(Count(first, "hud"), 1);
   EXPECT_EQ(device.scratchUsed, 0) << "no backgrounds saved on the first full frame";
-  const auto second = Frame();  // the pair's second: full again, saves backgrounds, no overlay
+  const auto second = Frame();  // the pair's second: full again, saves backgrounds
   EXPECT_GT(Count(second, "room"), 0);
-  EXPECT_EQ(Count(second, "hud"), 0);
+  EXPECT_EQ(Count(second, "hud"), 1);  // the room drawn again covered the overlay: it is drawn again
   EXPECT_GT(device.scratchUsed, 0);
   EXPECT_EQ(visibleCount, 2);
   EXPECT_EQ(Count(second, "ball"), 2);
