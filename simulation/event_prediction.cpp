@@ -211,9 +211,29 @@ SlideSpeeds SpeedsOf(const SlideKinematics& k) {
 // Position along one axis after t on the sliding path.
 i32 SlideCoordinate(i32 p0, i32 v, i32 a, i32 t) { return Add(p0, M24(Add(v, M24(Half(a), t)), t)); }
 
-void CushionsSliding(const BallMotion& m, Best* best) {
+// Twice the farthest a sliding ball's path can take it across a jaw segment's
+// line before the horizon, as the line's roots are computed: each root is the
+// exact root of the same motion with the acceleration off by at most
+// 2 root(q) / |D| (the square root is a floor), at most 128 units once |D| is
+// 16 radii or more at these speeds; the speed and acceleration across the
+// line are within 8 units of |v| and |a|. Lines farther than that have no
+// root before the horizon. 0 when no bound holds (horizons over a second,
+// fast balls).
+u64 SegmentReach(const SlideSpeeds& speeds, u32 horizon) {
+  const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 1;
+  if (T > (u64{1} << 24) || speeds.v >= (u64{700} << 16) || speeds.a >= (u64{700} << 16)) return 0;
+  const u64 along = (((speeds.v + 8) * T) >> 24) + 1;
+  const u64 curve = (((((speeds.a + 256) * T) >> 24) + 1) * T >> 25) + 1;
+  return 2 * (along + curve + 2);
+}
+
+bool SegmentOutOfReach(u64 reach, i64 D) {
+  const u64 absD = static_cast<u64>(D < 0 ? -D : D);
+  return reach != 0 && absD >= (u64{1} << 20) && absD > reach;
+}
+
+void CushionsSliding(const BallMotion& m, const SlideKinematics& k, Best* best) {
   const TableGeometry& g = tableGeometry;
-  const SlideKinematics k = SlideOf(m);
   const i32 x0 = m.position.x, y0 = m.position.y;
   i64 roots[2];
   const u64 vxx = static_cast<u64>(Mul(k.vx, k.vx));
@@ -258,31 +278,11 @@ void CushionsSliding(const BallMotion& m, Best* best) {
   }
 }
 
-// Twice the farthest a sliding ball's path can take it along a jaw segment's
-// normal before the horizon, as the line's roots are computed: each root is
-// the exact root of the same motion with the acceleration off by at most
-// 2 root(q) / |D| (the square root is a floor), at most 128 units once |D| is
-// 16 radii or more at these speeds; the normal speed and acceleration are
-// within 8 units of |v| and |a|. Lines farther than that have no root before
-// the horizon. 0 when no bound holds (horizons over a second, fast balls).
-u64 SegmentReach(const SlideSpeeds& speeds, u32 horizon) {
-  const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 1;
-  if (T > (u64{1} << 24) || speeds.v >= (u64{700} << 16) || speeds.a >= (u64{700} << 16)) return 0;
-  const u64 along = (((speeds.v + 8) * T) >> 24) + 1;
-  const u64 curve = (((((speeds.a + 256) * T) >> 24) + 1) * T >> 25) + 1;
-  return 2 * (along + curve + 2);
-}
-
 // Twice the distance from a sliding ball to jaw segment j's line along its normal.
 i64 SegmentGap(const BallMotion& m, int j) {
   const Vec3& n = tableGeometry.jawNormals[j];
   const Vec3& s = tableGeometry.jawSegments[j];
   return R30(2 * Dot(Sub(s.x, m.position.x), Sub(s.y, m.position.y), n.x, n.y));
-}
-
-bool SegmentOutOfReach(u64 reach, i64 D) {
-  const u64 absD = static_cast<u64>(D < 0 ? -D : D);
-  return reach != 0 && absD >= (u64{1} << 20) && absD > reach;
 }
 
 // The times a sliding ball crosses jaw segment j's line.
@@ -457,10 +457,10 @@ void PredictOneBall(int i) {
       break;
     case kSliding:
       Offer(&best, TimeToZero(m.slipSpeed, physicsConstants.slideFactor), i);
-      CushionsSliding(m, &best);
       {
         const SlideKinematics k = SlideOf(m);
         const SlideSpeeds speeds = SpeedsOf(k);
+        CushionsSliding(m, k, &best);
         JawSegmentsSliding(m, k, speeds, &best);
         JawPointsSliding(m, k, speeds, &best);
         PocketsSliding(m, k, speeds, &best);
