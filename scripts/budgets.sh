@@ -35,10 +35,10 @@ physics() { # workload shots budget
 # Budgets: the targets are 1.3 M a break, 1.6 M an 8-Ball break and 0.2 M a
 # random shot; until a figure reaches its target its budget is the best figure
 # reached plus 2 %, so that it cannot slip back.
-physics break15 32 2368000
-physics break8 32 2656000
+physics break15 32 2043000
+physics break8 32 2298000
 physics random 200 200000
-physics random16 200 352000
+physics random16 200 327000
 
 # The computer opponent at level 12 over whole games:
 # `simcli aivsai --game G --games 2 --level 12 --seed 1`, a turn being
