@@ -422,7 +422,7 @@ void RenderFrame() {
     DrawSectionsAndBalls();
   } else {
     for (int i = 0; i < visibleCount; ++i) DrawBall(*visibleBalls[i]);
-    if (tableModel) tableModel->DrawRailSection(viewSide == 3 ? 3 : 0);
+    if (tableModel) tableModel->DrawRailSection(viewSide == 3 ? 3 : 0, true);
     DrawStick();
   }
   if (cueStickModel) d->SetMatrix(0, &cueStickModel->matrix);

@@ -59,7 +59,9 @@ struct TableModel {
   void DrawPocketLayer();
   void DrawUnderside();
   void DrawAllRails();
-  void DrawRailSection(int k);
+  // keep: the section is drawn again frame after frame; its pixels are kept
+  // and put back while nothing the drawing depends on has changed.
+  void DrawRailSection(int k, bool keep = false);
 
   void FitPoint(Vertex* v) const;
   static void NudgePoint(Vertex* v);
@@ -96,6 +98,9 @@ struct TableModel {
   // the first vertex within tolerance is found without scanning the whole array.
   struct WeldIndex;
   WeldIndex* weldIndex;
+
+  // The kept drawing of one rail section.
+  DrawRecord sectionRecord;
 };
 
 // A pocket target's quad corner distance (2.75) and the marker half size.

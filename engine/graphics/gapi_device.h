@@ -3,6 +3,9 @@
 // software rasteriser behind the draw operations.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
 #include "engine/graphics/graphics_device.h"
 
 // Render modes of DrawIndexed and DrawStream.
@@ -76,6 +79,31 @@ struct RowCover {
   void Add(std::int64_t row, std::int64_t start, std::int64_t end);
 };
 
+// The 16-bit pixels a run of draws wrote, as row runs in the order they were
+// written, so that the same draws onto the same target can be put back
+// without drawing them again. Only the rasteriser's opaque writes (flat and
+// opaque textured spans, lines) are kept; a draw that reads the target
+// (colour-keyed or shaded spans) or writes an 8-bit target makes the record
+// unusable. key: what the draws depended on, set and compared by the caller.
+struct DrawRecord {
+  struct Run {
+    std::int64_t targetOffset;  // bytes into the target
+    std::int32_t count, offset;  // pixels, and where they start in pixels
+  };
+  std::vector<Run> runs;
+  std::vector<WORD> pixels;
+  std::vector<BYTE> key;
+  const BYTE* target = nullptr;
+  std::int32_t stride = 0;
+  bool usable = false;
+  bool Matches(const void* k, std::size_t size) const {
+    return usable && key.size() == size && std::memcmp(key.data(), k, size) == 0;
+  }
+};
+
+// Keeps count pixels just written at written (inside the record's target).
+void KeepRun(DrawRecord* record, const WORD* written, std::int64_t count);
+
 class GapiDevice;
 // d as the game-API device when it is one, else NULL.
 GapiDevice* AsGapiDevice(GraphicsDevice* d);
@@ -143,6 +171,14 @@ class GapiDevice : public GraphicsDevice {
   // opaque textured spans leave out its runs (faces drawn later fill them).
   RowCover* coverSink = nullptr;
   const RowCover* hidden = nullptr;
+
+  // Between BeginRecord and EndRecord the 16-bit fillers and lines also keep
+  // what they write in the record; Replay puts a usable record's pixels back
+  // into the target it was made on (false, nothing written, otherwise).
+  void BeginRecord(DrawRecord* record, const void* key, std::size_t keySize);
+  void EndRecord();
+  bool Replay(const DrawRecord& record);
+  DrawRecord* recordSink = nullptr;
 
  private:
   bool displayOpen = false;

@@ -6,6 +6,7 @@
 // coordinates. Spans and rows are kept inside the target on every side, so
 // geometry that reaches past any edge never writes outside it.
 #include <cstring>
+#include <type_traits>
 
 #include "engine/graphics/gapi_device.h"
 #include "engine/graphics/span_fill.h"
@@ -216,6 +217,7 @@ void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16
   if (!f.NextEdge()) return;
   WORD colour = static_cast<WORD>(vertices[order[f.startVertex]].attribute[0]);
   InitWalkers(f, b, vertices, order, n, s, false, false);
+  DrawRecord* const record = recordSink;
   if (RowCover* cover = coverSink) {
     WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
       std::int64_t c0, c1;
@@ -223,15 +225,21 @@ void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16
     });
     return;
   }
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
-    std::int64_t c0, c1;
-    if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
-    for (std::int64_t c = c0; c < c1; ++c) *p++ = colour;
-  });
+  auto fill = [&](auto keep) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
+      for (std::int64_t c = c0; c < c1; ++c) *p++ = colour;
+      if constexpr (decltype(keep)::value) KeepRun(record, p - (c1 - c0), c1 - c0);
+    });
+  };
+  if (record) fill(std::true_type{});
+  else fill(std::false_type{});
 }
 
 void GapiDevice::FillFlat8(const TransformedVertex* vertices, const std::uint16_t* order, int n) {
+  if (recordSink) recordSink->usable = false;
   PolygonSetup s;
   if (!drawTarget || !FindTopBottom(vertices, order, n, &s)) return;
   Walker f, b;
@@ -278,6 +286,10 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
     return;
   }
   const RowCover* const hide = mode == kSpanOpaque ? hidden : nullptr;
+  DrawRecord* const record = recordSink;
+  // Spans that read the target, or leave pixels out, cannot be put back later.
+  if (record && (mode != kSpanOpaque || hide)) record->usable = false;
+  auto fill = [&](auto keep) {
   WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
@@ -297,6 +309,7 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
     std::int64_t count = c1 - c0;
     if (mode == kSpanOpaque) {
       FillOpaqueSpan(p, count, opaque, u, v, du, dv);
+      if constexpr (decltype(keep)::value) KeepRun(record, p, count);
     } else if (mode == kSpanColourKey) {
       const WORD* texels = reinterpret_cast<const WORD*>(tex->pixels);
       for (std::int64_t i = 0; i < count; ++i) {
@@ -317,10 +330,14 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
       }
     }
   });
+  };
+  if (record) fill(std::true_type{});
+  else fill(std::false_type{});
 }
 
 void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uint16_t* order, int n,
                                std::int32_t dudx, std::int32_t dvdx) {
+  if (recordSink) recordSink->usable = false;
   PolygonSetup s;
   if (!drawTarget || !FindTopBottom(vertices, order, n, &s)) return;
   Walker f, b;
@@ -367,7 +384,9 @@ void GapiDevice::DrawLine(const TransformedVertex* a, const TransformedVertex* b
   for (std::int32_t i = 0; i < major; ++i) {
     e += 2 * minor;
     WORD c = static_cast<WORD>((dashed && (i & 2)) ? secondColour : colour);
-    std::memcpy(drawTarget + static_cast<std::int64_t>(y) * stride + x * 2, &c, 2);
+    BYTE* at = drawTarget + static_cast<std::int64_t>(y) * stride + x * 2;
+    std::memcpy(at, &c, 2);
+    if (recordSink) KeepRun(recordSink, reinterpret_cast<const WORD*>(at), 1);
     if (e >= 0) {
       e -= 2 * major;
       if (yMajor) x += sx;

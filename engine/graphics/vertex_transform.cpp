@@ -45,6 +45,7 @@ int GraphicsDevice::ResizeVertexBuffer(VertexBuffer* buffer, std::int32_t count)
     }
     buffer->data = data;
     buffer->count = count;
+    ++buffer->transforms;
     return 0;
   }
   return -1;
@@ -92,7 +93,9 @@ std::int32_t GraphicsDevice::TransformedCapacityOf(const TransformedVertex* arra
 }
 
 int GraphicsDevice::TransformVertices(const Vertex* source, std::int32_t count, const Matrix4* m) {
-  TransformedVertex* dest = FindVertexBuffer(source, nullptr);
+  VertexBuffer* buffer = nullptr;
+  TransformedVertex* dest = FindVertexBuffer(source, &buffer);
+  if (buffer) ++buffer->transforms;
   std::int32_t capacity = TransformedCapacityOf(dest);
   // An array without a buffer of its own that does not fit the shared buffer
   // grows it, rather than running past its end.

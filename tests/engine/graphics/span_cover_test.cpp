@@ -148,3 +148,94 @@ TEST(RowCover, HiddenBackgroundChangesNoPixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faces and lines drawn once while recorded and put back later onto a target
+// holding anything else give exactly the pixels of drawing them again; a draw
+// that reads the target makes the record unusable, and a record is only put
+// back onto the target it was made on.
+TEST(DrawRecord, ReplayEqualsDrawingAgain) {
+  auto d = OpenDevice();
+  for (int i = 0; i < 3; ++i) d->SetMatrix(i, &d->identityMatrix);
+  d->UpdateTransform();
+  auto tex = MakeTexture(kFormatKeyed565, 64, 64);
+  std::mt19937 rng(5150);
+  for (int i = 0; i < 64 * 64; ++i) Pixels16(tex.get())[i] = static_cast<WORD>(rng() & 0xFFFE);
+  d->SetTexture(0, tex.get());
+  const int kVerts = 24;
+  std::vector<Vertex> key(kVerts);
+  VertexBuffer* buffer = nullptr;
+  d->CreateVertexBuffer(kVerts, 0, 0, 0, &buffer);
+  d->BindVertexBuffer(buffer, key.data());
+  WORD* back = reinterpret_cast<WORD*>(d->backBuffer);
+  for (int trial = 0; trial < 20; ++trial) {
+    for (int i = 0; i < kVerts; ++i) {
+      TransformedVertex& t = buffer->data[i];
+      t = TransformedVertex{};
+      t.w = kFixedOne;
+      t.screenX = static_cast<std::int32_t>(rng() % (240 << 16)) - (30 << 16);
+      t.screenY = static_cast<std::int32_t>(rng() % (280 << 16)) - (30 << 16);
+    }
+    std::vector<TexturedTriangleFace> textured;
+    std::vector<FlatTriangleFace> flat;
+    for (int k = 0; k < 12; ++k) {
+      TexturedTriangleFace f{};
+      FlatTriangleFace g{};
+      for (int c = 0; c < 3; ++c) {
+        f.index[c] = static_cast<std::uint16_t>(rng() % kVerts);
+        f.u[c] = static_cast<std::int32_t>(rng() % (100 << 16));
+        f.v[c] = static_cast<std::int32_t>(rng() % (100 << 16));
+        g.index[c] = static_cast<std::uint16_t>(rng() % kVerts);
+        g.colour[c] = static_cast<std::int32_t>(rng() & 0xFFFF);
+      }
+      textured.push_back(f);
+      flat.push_back(g);
+    }
+    const std::uint16_t strip[5] = {0, 3, 7, 11, 2};
+    const LineRecord line{4, strip, 0x07E0, 0xF800, kLineDashed};
+    auto draws = [&] {
+      d->DrawIndexed(kModeTexturedTriangles, 1, key.data(), kVerts, textured.data(), 12, 0);
+      d->DrawIndexed(kModeFlatTriangles, 1, key.data(), kVerts, flat.data(), 12, 0);
+      d->DrawIndexed(kModeLines, 1, key.data(), kVerts, &line, 1, 0);
+    };
+    DrawRecord record;
+    const int k = trial;
+    for (int i = 0; i < 176 * 220; ++i) back[i] = static_cast<WORD>(rng());
+    d->BeginRecord(&record, &k, sizeof k);
+    draws();
+    d->EndRecord();
+    ASSERT_TRUE(record.Matches(&k, sizeof k));
+    EXPECT_FALSE(record.Matches(&trial, sizeof trial - 1));
+    // Onto a different background: replay against drawing again.
+    std::vector<WORD> start(176 * 220);
+    for (WORD& w : start) w = static_cast<WORD>(rng());
+    std::copy(start.begin(), start.end(), back);
+    draws();
+    const std::vector<WORD> drawn(back, back + 176 * 220);
+    std::copy(start.begin(), start.end(), back);
+    ASSERT_TRUE(d->Replay(record));
+    ASSERT_TRUE(std::equal(drawn.begin(), drawn.end(), back)) << trial;
+  }
+  // Spans that read the target are not kept.
+  DrawRecord keyed;
+  const int one = 1;
+  d->spanMode = kSpanColourKey;
+  d->BeginRecord(&keyed, &one, sizeof one);
+  TexturedTriangleFace f{{0, 1, 2}, {0, 0, 0}, {0, 0, 0}};
+  d->DrawIndexed(kModeTexturedTriangles, 1, key.data(), kVerts, &f, 1, 0);
+  d->EndRecord();
+  d->spanMode = kSpanOpaque;
+  EXPECT_FALSE(keyed.Matches(&one, sizeof one));
+  EXPECT_FALSE(d->Replay(keyed));
+  // A record is put back only onto its own target.
+  DrawRecord other;
+  d->BeginRecord(&other, &one, sizeof one);
+  d->EndRecord();
+  d->SelectTarget(kTargetMask, 0, 0, 0, 0);
+  EXPECT_FALSE(d->Replay(other));
+  d->SelectTarget(kTargetBackBuffer, 0, 0, 0, 0);
+  EXPECT_TRUE(d->Replay(other));
+}
+
+}  // namespace
