@@ -111,8 +111,17 @@ void GapiDevice::DrawTexturedFace(TransformedVertex* tv, const std::uint16_t idx
   Wide D = (dx0 * dy1 - dx1 * dy0 + 32768) >> 16;
   Wide magnitude = D < 0 ? -D : D;
   if (magnitude <= (clipped ? 127 : 0)) return;
-  std::int32_t dudx = static_cast<std::int32_t>(static_cast<std::int64_t>((du0 * dy1 - du1 * dy0 + 65536) / D));
-  std::int32_t dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>((dv0 * dy1 - dv1 * dy0 + 65536) / D));
+  const Wide nu = du0 * dy1 - du1 * dy0 + 65536, nv = dv0 * dy1 - dv1 * dy0 + 65536;
+  // The quotients in 64 bits where every operand fits (the same values).
+  const Wide kFits = Wide{1} << 62;
+  std::int32_t dudx, dvdx;
+  if (nu < kFits && nu > -kFits && nv < kFits && nv > -kFits && D < kFits && D > -kFits) {
+    dudx = static_cast<std::int32_t>(static_cast<std::int64_t>(nu) / static_cast<std::int64_t>(D));
+    dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>(nv) / static_cast<std::int64_t>(D));
+  } else {
+    dudx = static_cast<std::int32_t>(static_cast<std::int64_t>(nu / D));
+    dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>(nv / D));
+  }
   if (eight) FillTextured8(fillVertices, order, m, dudx, dvdx);
   else FillTextured16(fillVertices, order, m, dudx, dvdx);
 }

@@ -218,6 +218,19 @@ class GraphicsDevice {
   std::int32_t viewport[4] = {0, 0, 0, 0};
   Matrix4 identityMatrix;
 
+  // The last look-ups of FindVertexBuffer and TransformedCapacityOf (a source
+  // and its first buffer; an array and its capacity), forgotten whenever a
+  // buffer is made, bound, resized or freed.
+  const Vertex* lastSource = nullptr;
+  VertexBuffer* lastSourceBuffer = nullptr;
+  mutable const TransformedVertex* lastArray = nullptr;
+  mutable std::int32_t lastArrayCapacity = 0;
+  void ForgetBufferLookups() {
+    lastSource = nullptr;
+    lastSourceBuffer = nullptr;
+    lastArray = nullptr;
+  }
+
   // Set by the game-API device: the scene, which draws through that device's
   // own passes, can tell it from other devices.
   BYTE gapiKind = 0;

@@ -26,6 +26,7 @@ int GraphicsDevice::CreateVertexBuffer(std::int32_t count, std::int32_t, std::in
   }
   vertexBuffers = grown;
   vertexBuffers[vertexBufferCount++] = buffer;
+  ForgetBufferLookups();
   if (outBuffer) *outBuffer = buffer;
   return 0;
 }
@@ -46,6 +47,7 @@ int GraphicsDevice::ResizeVertexBuffer(VertexBuffer* buffer, std::int32_t count)
     buffer->data = data;
     buffer->count = count;
     ++buffer->transforms;
+    ForgetBufferLookups();
     return 0;
   }
   return -1;
@@ -58,6 +60,7 @@ int GraphicsDevice::GetVertexBufferData(VertexBuffer* buffer, std::int32_t, Tran
 
 int GraphicsDevice::BindVertexBuffer(VertexBuffer* buffer, const Vertex* source) {
   if (buffer) buffer->source = source;
+  ForgetBufferLookups();
   return 0;
 }
 
@@ -73,13 +76,20 @@ int GraphicsDevice::FreeVertexBuffers() {
   std::free(vertexBuffers);
   vertexBuffers = nullptr;
   vertexBufferCount = 0;
+  ForgetBufferLookups();
   return 0;
 }
 
 TransformedVertex* GraphicsDevice::FindVertexBuffer(const Vertex* source, VertexBuffer** outBuffer) {
+  if (source && source == lastSource) {
+    if (outBuffer) *outBuffer = lastSourceBuffer;
+    return lastSourceBuffer->data;
+  }
   for (int i = 0; i < vertexBufferCount; ++i) {
     if (vertexBuffers[i]->source == source) {
       if (outBuffer) *outBuffer = vertexBuffers[i];
+      lastSource = source;
+      lastSourceBuffer = vertexBuffers[i];
       return vertexBuffers[i]->data;
     }
   }
@@ -87,8 +97,13 @@ TransformedVertex* GraphicsDevice::FindVertexBuffer(const Vertex* source, Vertex
 }
 
 std::int32_t GraphicsDevice::TransformedCapacityOf(const TransformedVertex* array) const {
+  if (array && array == lastArray) return lastArrayCapacity;
   for (int i = 0; i < vertexBufferCount; ++i)
-    if (vertexBuffers[i]->data == array) return vertexBuffers[i]->count;
+    if (vertexBuffers[i]->data == array) {
+      lastArray = array;
+      lastArrayCapacity = vertexBuffers[i]->count;
+      return vertexBuffers[i]->count;
+    }
   return array == defaultTransformed ? defaultTransformedCapacity : 0;
 }
 
