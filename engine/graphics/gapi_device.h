@@ -63,9 +63,18 @@ constexpr std::intptr_t kTargetBackBuffer = 1;
 constexpr std::intptr_t kTargetMask = 2;
 
 // The RGB565 blend of a toward b by w / 32 (w from 0 to 32).
-std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w);
+inline std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  std::uint32_t sa = (a & 0x07E0F81Fu) | ((a & 0x07E0u) << 16);
+  std::uint32_t sb = (b & 0x07E0F81Fu) | ((b & 0x07E0u) << 16);
+  std::uint32_t r = (sa + (((sb - sa) * w) >> 5)) & 0x07E0F81Fu;
+  return (r & 0xFFFFu) | (r >> 16);
+}
 // Each component of c times (a >> 3) / 32.
-std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a);
+inline std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a) {
+  std::uint32_t s = (c & 0x07E0F81Fu) | ((c & 0x07E0u) << 16);
+  std::uint32_t r = ((s * (a >> 3)) >> 5) & 0x07E0F81Fu;
+  return (r & 0xFFFFu) | (r >> 16);
+}
 
 // Per row of the 16-bit target, one run of columns [lo, hi) that faces drawn
 // into the record cover without a gap (empty when lo >= hi). A span that

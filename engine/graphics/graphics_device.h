@@ -213,6 +213,11 @@ class GraphicsDevice {
   BYTE* currentRenderState = nullptr;
   Matrix4 matrices[4];  // 0 model, 1 view, 2 projection, 3 combined
   Matrix4 temp;
+  // The view times the projection, and the two it was made from: the combined
+  // transform only multiplies them again when one has changed.
+  Matrix4 viewProjection;
+  Matrix4 viewProjectionFrom[2];
+  bool viewProjectionKnown = false;
   std::int32_t combinedValid = 0;
   Texture* currentTexture = nullptr;
   std::int32_t viewport[4] = {0, 0, 0, 0};

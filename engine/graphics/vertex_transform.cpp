@@ -202,7 +202,14 @@ int GraphicsDevice::SetMatrix(std::int32_t index, const Matrix4* m) {
 
 void GraphicsDevice::UpdateTransform() {
   combinedValid = 1;
-  MultiplyMatrices(&temp, &matrices[1], &matrices[2]);
+  if (!viewProjectionKnown || std::memcmp(&viewProjectionFrom[0], &matrices[1], sizeof(Matrix4)) != 0 ||
+      std::memcmp(&viewProjectionFrom[1], &matrices[2], sizeof(Matrix4)) != 0) {
+    MultiplyMatrices(&viewProjection, &matrices[1], &matrices[2]);
+    viewProjectionFrom[0] = matrices[1];
+    viewProjectionFrom[1] = matrices[2];
+    viewProjectionKnown = true;
+  }
+  temp = viewProjection;
   MultiplyMatrices(&matrices[3], &matrices[0], &temp);
 }
 
