@@ -486,23 +486,30 @@ void TableModel::TransformVertices() {
   device->TransformVertices(weldedVertices, weldedCount, &device->matrices[3]);
 }
 
-void TableModel::RecordBedCover(RowCover* cover) {
-  GapiDevice* gapi = AsGapiDevice(device);
+bool TableModel::DrawBedFirst(RowCover* cover) {
   cover->Clear();
-  if (!gapi || !Loaded()) return;
+  GapiDevice* gapi = AsGapiDevice(device);
+  if (!gapi || !Loaded()) return false;
+  device->SetTexture(0, clothTexture);
   gapi->coverSink = cover;
   DrawGroup(groups[2]);
   gapi->coverSink = nullptr;
+  return true;
 }
 
-void TableModel::Draw(std::int32_t retransform) {
+void TableModel::Draw(std::int32_t retransform, const RowCover* bedDrawn) {
   if (!device || !Loaded()) return;
+  GapiDevice* gapi = bedDrawn ? AsGapiDevice(device) : nullptr;
   device->SetTexture(0, clothTexture);
   if (retransform & 0xFF) device->TransformVertices(weldedVertices, weldedCount, &device->matrices[3]);
+  // What the plain order draws before the bed stays off the bed's pixels.
+  if (gapi) gapi->hidden = bedDrawn;
   if (markersBuilt) device->DrawIndexed(kModeLines, 0, markerVertices, 72, &markerLines[0], 1, 1);
   device->SetTexture(0, clothTexture);
   DrawGroup(groups[kRaisedGroup]);
-  DrawGroup(groups[2]);
+  if (gapi) gapi->hidden = nullptr;
+  // A cover that lost track of a row leaves pixels only the bed drawn again puts right.
+  if (!gapi || bedDrawn->overflow) DrawGroup(groups[2]);
   DrawGroup(groups[14]);
 }
 

@@ -76,16 +76,35 @@ inline std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a) {
   return (r & 0xFFFFu) | (r >> 16);
 }
 
-// Per row of the 16-bit target, one run of columns [lo, hi) that faces drawn
-// into the record cover without a gap (empty when lo >= hi). A span that
-// touches the run extends it; one apart from it replaces it when longer. So
-// every column in a run was filled by some recorded face.
+// The columns of each row of the 16-bit target that recorded faces filled:
+// up to kCoverRuns sorted runs [lo, hi) per row, joined where they touch. A
+// row that would need more runs is marked (count -1) and the record overflows.
 constexpr int kCoverRows = 320;
+constexpr int kCoverRuns = 4;
 struct RowCover {
-  std::int16_t lo[kCoverRows];
-  std::int16_t hi[kCoverRows];
+  std::int16_t count[kCoverRows];
+  std::int16_t lo[kCoverRows][kCoverRuns];
+  std::int16_t hi[kCoverRows][kCoverRuns];
+  bool overflow;
   void Clear();
-  void Add(std::int64_t row, std::int64_t start, std::int64_t end);
+  void Add(std::int64_t row, std::int64_t start, std::int64_t end) {
+    if (row < 0 || row >= kCoverRows || start >= end) return;
+    // Most spans start a row or join its one run.
+    const int n = count[row];
+    if (n == 0) {
+      lo[row][0] = static_cast<std::int16_t>(start);
+      hi[row][0] = static_cast<std::int16_t>(end);
+      count[row] = 1;
+    } else if (n == 1 && start <= hi[row][0] && end >= lo[row][0]) {
+      if (start < lo[row][0]) lo[row][0] = static_cast<std::int16_t>(start);
+      if (end > hi[row][0]) hi[row][0] = static_cast<std::int16_t>(end);
+    } else {
+      AddRun(row, start, end);
+    }
+  }
+  void AddRun(std::int64_t row, std::int64_t start, std::int64_t end);
+  // Whether column c of row r is in a run (false in a marked row).
+  bool Covers(std::int64_t r, std::int64_t c) const;
 };
 
 // The 16-bit pixels a run of draws wrote, as row runs in the order they were
@@ -175,9 +194,9 @@ class GapiDevice : public GraphicsDevice {
   // Times ScratchAlloc could not serve a request since the last reset.
   std::int32_t scratchExhausted = 0;
 
-  // While coverSink is set, the flat and textured 16-bit fillers write no
-  // pixel and record the spans they would fill in it. While hidden is set,
-  // opaque textured spans leave out its runs (faces drawn later fill them).
+  // While coverSink is set, the flat and textured 16-bit fillers also record
+  // the spans they fill in it. While hidden is set, the 16-bit fillers and
+  // lines write no pixel inside its runs (those pixels are already final).
   RowCover* coverSink = nullptr;
   const RowCover* hidden = nullptr;
 

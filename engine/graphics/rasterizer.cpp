@@ -6,7 +6,6 @@
 // coordinates. Spans and rows are kept inside the target on every side, so
 // geometry that reaches past any edge never writes outside it.
 #include <cstring>
-#include <type_traits>
 
 #include "engine/graphics/gapi_device.h"
 #include "engine/graphics/span_fill.h"
@@ -189,20 +188,74 @@ bool SpanColumns(std::int64_t xForward, std::int64_t xBackward, std::int64_t rig
 }  // namespace
 
 void RowCover::Clear() {
-  for (int r = 0; r < kCoverRows; ++r) lo[r] = hi[r] = 0;
+  for (int r = 0; r < kCoverRows; ++r) count[r] = 0;
+  overflow = false;
 }
 
-void RowCover::Add(std::int64_t row, std::int64_t start, std::int64_t end) {
-  if (row < 0 || row >= kCoverRows || start >= end) return;
-  const std::int64_t l = lo[row], h = hi[row];
-  if (l < h && start <= h && end >= l) {
-    lo[row] = static_cast<std::int16_t>(start < l ? start : l);
-    hi[row] = static_cast<std::int16_t>(end > h ? end : h);
-  } else if (l >= h || end - start > h - l) {
-    lo[row] = static_cast<std::int16_t>(start);
-    hi[row] = static_cast<std::int16_t>(end);
+void RowCover::AddRun(std::int64_t row, std::int64_t start, std::int64_t end) {
+  const int n = count[row];
+  if (n < 0) return;
+  std::int16_t* L = lo[row];
+  std::int16_t* H = hi[row];
+  // Runs before the span, then the runs it touches (joined into it).
+  int i = 0;
+  while (i < n && H[i] < start) ++i;
+  int j = i;
+  std::int64_t s = start, e = end;
+  while (j < n && L[j] <= e) {
+    if (L[j] < s) s = L[j];
+    if (H[j] > e) e = H[j];
+    ++j;
   }
+  if (j == i) {
+    if (n == kCoverRuns) {
+      count[row] = -1;
+      overflow = true;
+      return;
+    }
+    for (int k = n; k > i; --k) {
+      L[k] = L[k - 1];
+      H[k] = H[k - 1];
+    }
+    count[row] = static_cast<std::int16_t>(n + 1);
+  } else {
+    const int gone = j - i - 1;
+    for (int k = j; k < n; ++k) {
+      L[k - gone] = L[k];
+      H[k - gone] = H[k];
+    }
+    count[row] = static_cast<std::int16_t>(n - gone);
+  }
+  L[i] = static_cast<std::int16_t>(s);
+  H[i] = static_cast<std::int16_t>(e);
 }
+
+bool RowCover::Covers(std::int64_t r, std::int64_t c) const {
+  if (r < 0 || r >= kCoverRows) return false;
+  for (int k = 0; k < count[r]; ++k)
+    if (c >= lo[r][k] && c < hi[r][k]) return true;
+  return false;
+}
+
+namespace {
+
+// Calls piece(a, b) for the parts of columns [c0, c1) of a row outside the
+// hidden runs (all of it without hidden runs).
+template <typename Piece>
+void VisiblePieces(const RowCover* hidden, std::int64_t row, std::int64_t c0, std::int64_t c1, Piece piece) {
+  const int n = hidden && row < kCoverRows ? hidden->count[row] : 0;
+  std::int64_t a = c0;
+  for (int k = 0; k < n && a < c1; ++k) {
+    const std::int64_t l = hidden->lo[row][k], h = hidden->hi[row][k];
+    if (h <= a) continue;
+    if (l >= c1) break;
+    if (l > a) piece(a, l);
+    a = h;
+  }
+  if (a < c1) piece(a, c1);
+}
+
+}  // namespace
 
 void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16_t* order, int n) {
   PolygonSetup s;
@@ -218,24 +271,37 @@ void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16
   WORD colour = static_cast<WORD>(vertices[order[f.startVertex]].attribute[0]);
   InitWalkers(f, b, vertices, order, n, s, false, false);
   DrawRecord* const record = recordSink;
-  if (RowCover* cover = coverSink) {
-    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
-      std::int64_t c0, c1;
-      if (SpanColumns(xf, xb, right, &c0, &c1)) cover->Add(row, c0, c1);
-    });
-    return;
-  }
-  auto fill = [&](auto keep) {
+  RowCover* const cover = coverSink;
+  const RowCover* const hide = hidden;
+  if (cover && !record && !hide) {
     WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
       std::int64_t c0, c1;
       if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
       WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
       for (std::int64_t c = c0; c < c1; ++c) *p++ = colour;
-      if constexpr (decltype(keep)::value) KeepRun(record, p - (c1 - c0), c1 - c0);
+      cover->Add(row, c0, c1);
     });
-  };
-  if (record) fill(std::true_type{});
-  else fill(std::false_type{});
+    return;
+  }
+  if (record || cover || hide) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
+      VisiblePieces(hide, row, c0, c1, [&](std::int64_t a, std::int64_t e) {
+        for (std::int64_t c = a; c < e; ++c) line[c] = colour;
+        if (record) KeepRun(record, line + a, e - a);
+        if (cover) cover->Add(row, a, e);
+      });
+    });
+    return;
+  }
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
+    std::int64_t c0, c1;
+    if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+    WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
+    for (std::int64_t c = c0; c < c1; ++c) *p++ = colour;
+  });
 }
 
 void GapiDevice::FillFlat8(const TransformedVertex* vertices, const std::uint16_t* order, int n) {
@@ -278,38 +344,11 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
   const int shift = tex->log2Width;
   const std::int32_t mode = spanMode;
   const SpanTexels opaque{reinterpret_cast<const WORD*>(tex->pixels), um, vm, shift};
-  if (RowCover* cover = coverSink) {
-    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
-      std::int64_t c0, c1;
-      if (SpanColumns(xf, xb, right, &c0, &c1)) cover->Add(row, c0, c1);
-    });
-    return;
-  }
-  const RowCover* const hide = mode == kSpanOpaque ? hidden : nullptr;
-  DrawRecord* const record = recordSink;
-  // Spans that read the target, or leave pixels out, cannot be put back later.
-  if (record && (mode != kSpanOpaque || hide)) record->usable = false;
-  auto fill = [&](auto keep) {
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
-    std::int64_t c0, c1;
-    if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    const std::uint32_t du = static_cast<std::uint32_t>(dudx), dv = static_cast<std::uint32_t>(dvdx);
-    WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
-    if (hide && row < kCoverRows && hide->lo[row] < hide->hi[row] && hide->lo[row] < c1 && hide->hi[row] > c0) {
-      // The columns before and after the hidden run; each piece's texel
-      // coordinates are the span's at its first column.
-      const std::int64_t lo = hide->lo[row], hi = hide->hi[row];
-      if (c0 < lo) FillOpaqueSpan(line + c0, lo - c0, opaque, SpanStart(wu, c0, xf, dudx), SpanStart(wv, c0, xf, dvdx), du, dv);
-      if (hi < c1) FillOpaqueSpan(line + hi, c1 - hi, opaque, SpanStart(wu, hi, xf, dudx), SpanStart(wv, hi, xf, dvdx), du, dv);
-      return;
-    }
-    std::uint32_t u = SpanStart(wu, c0, xf, dudx);
-    std::uint32_t v = SpanStart(wv, c0, xf, dvdx);
-    WORD* p = line + c0;
-    std::int64_t count = c1 - c0;
+  const std::uint32_t du = static_cast<std::uint32_t>(dudx), dv = static_cast<std::uint32_t>(dvdx);
+  // One span of the current mode from p on, with texel coordinates u and v at p.
+  auto spanOf = [&](WORD* p, std::int64_t count, std::uint32_t u, std::uint32_t v) {
     if (mode == kSpanOpaque) {
       FillOpaqueSpan(p, count, opaque, u, v, du, dv);
-      if constexpr (decltype(keep)::value) KeepRun(record, p, count);
     } else if (mode == kSpanColourKey) {
       const WORD* texels = reinterpret_cast<const WORD*>(tex->pixels);
       for (std::int64_t i = 0; i < count; ++i) {
@@ -329,10 +368,32 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
         v += dv;
       }
     }
-  });
   };
-  if (record) fill(std::true_type{});
-  else fill(std::false_type{});
+  DrawRecord* const record = recordSink;
+  RowCover* const cover = mode == kSpanOpaque ? coverSink : nullptr;
+  const RowCover* const hide = hidden;
+  if (record || cover || hide) {
+    // Spans that read the target or leave pixels as they are cannot be put back later.
+    if (record && mode != kSpanOpaque) record->usable = false;
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
+      // Each piece's texel coordinates are the span's at its first column.
+      VisiblePieces(hide, row, c0, c1, [&](std::int64_t a, std::int64_t e) {
+        spanOf(line + a, e - a, SpanStart(wu, a, xf, dudx), SpanStart(wv, a, xf, dvdx));
+        if (record && mode == kSpanOpaque) KeepRun(record, line + a, e - a);
+        if (cover) cover->Add(row, a, e);
+      });
+    });
+    return;
+  }
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
+    std::int64_t c0, c1;
+    if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+    spanOf(reinterpret_cast<WORD*>(target + row * stride) + c0, c1 - c0, SpanStart(wu, c0, xf, dudx),
+           SpanStart(wv, c0, xf, dvdx));
+  });
 }
 
 void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uint16_t* order, int n,
@@ -385,8 +446,10 @@ void GapiDevice::DrawLine(const TransformedVertex* a, const TransformedVertex* b
     e += 2 * minor;
     WORD c = static_cast<WORD>((dashed && (i & 2)) ? secondColour : colour);
     BYTE* at = drawTarget + static_cast<std::int64_t>(y) * stride + x * 2;
-    std::memcpy(at, &c, 2);
-    if (recordSink) KeepRun(recordSink, reinterpret_cast<const WORD*>(at), 1);
+    if (!hidden || !hidden->Covers(y, x)) {
+      std::memcpy(at, &c, 2);
+      if (recordSink) KeepRun(recordSink, reinterpret_cast<const WORD*>(at), 1);
+    }
     if (e >= 0) {
       e -= 2 * major;
       if (yMajor) x += sx;

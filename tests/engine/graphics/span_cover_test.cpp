@@ -42,30 +42,42 @@ TEST(SpanFill, SimdAndPlainFormsWriteTheSamePixels) {
   EXPECT_EQ(spans, 3200);
 }
 
-TEST(RowCover, RunsGrowOnlyByTouchingSpans) {
+TEST(RowCover, RunsAreTheExactUnionOfTheSpans) {
+  std::mt19937 rng(31);
   RowCover c;
+  int overflowed = 0;
+  for (int trial = 0; trial < 2000; ++trial) {
+    c.Clear();
+    std::vector<bool> want(200, false);
+    const int spans = 1 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < spans; ++k) {
+      const int a = static_cast<int>(rng() % 190), e = a + static_cast<int>(rng() % 40);
+      c.Add(7, a, e);
+      for (int x = a; x < e && x < 200; ++x) want[static_cast<std::size_t>(x)] = true;
+    }
+    if (c.count[7] < 0) {
+      EXPECT_TRUE(c.overflow);
+      ++overflowed;
+      for (int x = 0; x < 200; ++x) EXPECT_FALSE(c.Covers(7, x));
+      continue;
+    }
+    EXPECT_FALSE(c.overflow);
+    for (int k = 0; k + 1 < c.count[7]; ++k) EXPECT_LT(c.hi[7][k], c.lo[7][k + 1]) << "runs apart, in order";
+    for (int x = 0; x < 200; ++x) ASSERT_EQ(c.Covers(7, x), want[static_cast<std::size_t>(x)]) << trial << " " << x;
+  }
+  EXPECT_GT(overflowed, 0);
+  EXPECT_LT(overflowed, 400);
   c.Clear();
-  c.Add(3, 10, 20);
-  c.Add(3, 20, 25);  // touches: one run
-  EXPECT_EQ(c.lo[3], 10);
-  EXPECT_EQ(c.hi[3], 25);
-  c.Add(3, 27, 30);  // a gap of two columns, shorter: left out
-  EXPECT_EQ(c.hi[3], 25);
-  c.Add(3, 40, 80);  // apart and longer: replaces it
-  EXPECT_EQ(c.lo[3], 40);
-  EXPECT_EQ(c.hi[3], 80);
-  c.Add(3, 5, 41);  // overlapping: joined
-  EXPECT_EQ(c.lo[3], 5);
-  EXPECT_EQ(c.hi[3], 80);
   c.Add(-1, 0, 5);
   c.Add(kCoverRows, 0, 5);
   c.Add(4, 6, 6);
-  EXPECT_EQ(c.lo[4], c.hi[4]);
+  EXPECT_EQ(c.count[4], 0);
+  EXPECT_FALSE(c.Covers(kCoverRows, 0));
 }
 
-// A background of textured faces, then flat and textured faces over it: with
-// the front faces' cover recorded first, the background left out where they
-// cover and the front faces drawn as before, every pixel is as without it.
+// Front faces drawn first, their cover recorded, then a background of
+// textured faces and lines drawn around them: every pixel is as when the
+// background is drawn first and the front faces over it.
 TEST(RowCover, HiddenBackgroundChangesNoPixel) {
   auto d = OpenDevice();
   for (int i = 0; i < 3; ++i) d->SetMatrix(i, &d->identityMatrix);
@@ -112,6 +124,14 @@ TEST(RowCover, HiddenBackgroundChangesNoPixel) {
       const auto p = [&] { return static_cast<std::uint16_t>(20 + rng() % (kVerts - 20)); };
       front.push_back(FlatTriangleFace{{p(), p(), p()}, {0x1234, 0x1234, 0x1234}});
     }
+    std::vector<FlatTriangleFace> loose;
+    for (int k = 0; k < 8; ++k) {
+      const auto p = [&] { return static_cast<std::uint16_t>(20 + rng() % (kVerts - 20)); };
+      const std::int32_t colour = static_cast<std::int32_t>(rng() | 1) & 0xFFFF;
+      loose.push_back(FlatTriangleFace{{p(), p(), p()}, {colour, colour, colour}});
+    }
+    const std::uint16_t strip[6] = {20, 30, 41, 52, 25, 33};
+    const LineRecord line{5, strip, 0x07E0, 0xF800, kLineDashed};
     std::vector<TexturedTriangleFace> back;
     for (int k = 0; k < 30; ++k) {
       TexturedTriangleFace f{};
@@ -130,12 +150,15 @@ TEST(RowCover, HiddenBackgroundChangesNoPixel) {
         d->coverSink = &cover;
         d->DrawIndexed(kModeFlatTriangles, 1, key.data(), kVerts, front.data(), static_cast<int>(front.size()), 0);
         d->coverSink = nullptr;
-        for (int r = 0; r < 220; ++r) hiddenRows += cover.lo[r] < cover.hi[r];
+        for (int r = 0; r < 220; ++r) hiddenRows += cover.count[r] > 0;
         d->hidden = &cover;
       }
       d->DrawIndexed(kModeTexturedTriangles, 1, key.data(), kVerts, back.data(), static_cast<int>(back.size()), 0);
+      d->DrawIndexed(kModeFlatTriangles, 1, key.data(), kVerts, loose.data(), static_cast<int>(loose.size()), 0);
+      d->DrawIndexed(kModeLines, 1, key.data(), kVerts, &line, 1, 0);
       d->hidden = nullptr;
-      d->DrawIndexed(kModeFlatTriangles, 1, key.data(), kVerts, front.data(), static_cast<int>(front.size()), 0);
+      if (!hide || cover.overflow)
+        d->DrawIndexed(kModeFlatTriangles, 1, key.data(), kVerts, front.data(), static_cast<int>(front.size()), 0);
       const WORD* p = reinterpret_cast<const WORD*>(d->backBuffer);
       return std::vector<WORD>(p, p + 176 * 220);
     };
