@@ -160,17 +160,22 @@ void InitWalkers(Walker& f, Walker& b, const TransformedVertex* vertices, const 
 
 namespace {
 
-// The texel coordinate at the first pixel of a span: the walker's value plus the
-// gradient times the distance from the walker to the pixel (low 32 bits).
-std::uint32_t SpanStart(std::int64_t walkerValue, std::int64_t column, std::int64_t walkerX, std::int32_t gradient) {
-  const __int128 d = static_cast<__int128>(column) * 65536 - walkerX;
-  // Within 2^31 the product fits 64 bits, and the 64-bit form is the 128-bit one.
-  if (d > -(__int128{1} << 31) && d < (__int128{1} << 31)) {
-    const std::int64_t step = (static_cast<std::int64_t>(d) * gradient) >> 16;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
+// The texel coordinates at the first pixel of a span: the walker's values
+// plus the gradients times the distance from the walker to the pixel (low 32
+// bits; in 64 bits where the products fit, the same values).
+void SpanStarts(std::int64_t wu, std::int64_t wv, std::int64_t column, std::int64_t walkerX, std::int32_t dudx,
+                std::int32_t dvdx, std::uint32_t* u, std::uint32_t* v) {
+  // A walker's x stays within 2^48 (32-bit start, slopes and prestep, and
+  // fewer than 2^17 rows), so the distance fits 64 bits.
+  const std::int64_t d = column * 65536 - walkerX;
+  if (d > -(std::int64_t{1} << 31) && d < (std::int64_t{1} << 31)) {
+    *u = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wu) + static_cast<std::uint64_t>((d * dudx) >> 16));
+    *v = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wv) + static_cast<std::uint64_t>((d * dvdx) >> 16));
+    return;
   }
-  __int128 step = (d * gradient) >> 16;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
+  const __int128 w = d;
+  *u = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wu) + static_cast<std::uint64_t>((w * dudx) >> 16));
+  *v = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wv) + static_cast<std::uint64_t>((w * dvdx) >> 16));
 }
 
 // Columns [start, end) of a row, kept inside [0, right).
@@ -381,18 +386,31 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
       WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
       // Each piece's texel coordinates are the span's at its first column.
       VisiblePieces(hide, row, c0, c1, [&](std::int64_t a, std::int64_t e) {
-        spanOf(line + a, e - a, SpanStart(wu, a, xf, dudx), SpanStart(wv, a, xf, dvdx));
+        std::uint32_t u, v;
+        SpanStarts(wu, wv, a, xf, dudx, dvdx, &u, &v);
+        spanOf(line + a, e - a, u, v);
         if (record && mode == kSpanOpaque) KeepRun(record, line + a, e - a);
         if (cover) cover->Add(row, a, e);
       });
     });
     return;
   }
+  if (mode == kSpanOpaque) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      std::uint32_t u, v;
+      SpanStarts(wu, wv, c0, xf, dudx, dvdx, &u, &v);
+      FillOpaqueSpan(reinterpret_cast<WORD*>(target + row * stride) + c0, c1 - c0, opaque, u, v, du, dv);
+    });
+    return;
+  }
   WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    spanOf(reinterpret_cast<WORD*>(target + row * stride) + c0, c1 - c0, SpanStart(wu, c0, xf, dudx),
-           SpanStart(wv, c0, xf, dvdx));
+    std::uint32_t u, v;
+    SpanStarts(wu, wv, c0, xf, dudx, dvdx, &u, &v);
+    spanOf(reinterpret_cast<WORD*>(target + row * stride) + c0, c1 - c0, u, v);
   });
 }
 
@@ -412,8 +430,8 @@ void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uin
   WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    std::uint32_t u = SpanStart(wu, c0, xf, dudx);
-    std::uint32_t v = SpanStart(wv, c0, xf, dvdx);
+    std::uint32_t u, v;
+    SpanStarts(wu, wv, c0, xf, dudx, dvdx, &u, &v);
     BYTE* p = target + row * stride + c0;
     for (std::int64_t c = c0; c < c1; ++c) {
       *p++ = texels[((v & vm) >> 16) * 128 + ((u & um) >> 16)];
