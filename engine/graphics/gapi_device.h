@@ -211,6 +211,10 @@ class GapiDevice : public GraphicsDevice {
  private:
   bool displayOpen = false;
   void DrawFlatFace(TransformedVertex* tv, const std::uint16_t* idx, int n, bool quad);
+  // Two flat triangles with one colour sharing an edge, drawn as the one
+  // convex quad they make when that fills exactly their pixels; false (nothing
+  // drawn) otherwise.
+  bool DrawFlatPair(TransformedVertex* tv, const FlatTriangleFace& a, const FlatTriangleFace& b);
   void DrawTexturedFace(TransformedVertex* tv, const std::uint16_t idx[3]);
   bool TextureDrawable(bool eightBitTarget) const;
   int Visible(const Vertex* vertices, std::int32_t vertexCount, int corners);

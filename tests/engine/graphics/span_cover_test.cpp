@@ -262,3 +262,54 @@ TEST(DrawRecord, ReplayEqualsDrawingAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two flat triangles of one colour sharing an edge, drawn in one call (as one
+// quad where that is exact) and drawn one call each: the same pixels, for
+// convex and non-convex pairs, slivers and shared edges of every slope.
+TEST(FlatPairs, OneQuadFillsExactlyTheTwoTriangles) {
+  auto d = OpenDevice();
+  for (int i = 0; i < 3; ++i) d->SetMatrix(i, &d->identityMatrix);
+  d->UpdateTransform();
+  std::vector<Vertex> key(4);
+  VertexBuffer* buffer = nullptr;
+  d->CreateVertexBuffer(4, 0, 0, 0, &buffer);
+  d->BindVertexBuffer(buffer, key.data());
+  std::mt19937 rng(404);
+  int differ = 0, trials = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int spread = trial % 3 == 0 ? 12 : trial % 3 == 1 ? 60 : 200;
+    for (int i = 0; i < 4; ++i) {
+      TransformedVertex& t = buffer->data[i];
+      t = TransformedVertex{};
+      t.w = kFixedOne;
+      t.screenX = static_cast<std::int32_t>(rng() % (spread << 16)) + (80 << 16) - (spread << 15);
+      t.screenY = static_cast<std::int32_t>(rng() % (spread << 16)) + (100 << 16) - (spread << 15);
+      if (trial % 7 == 0) t.screenY &= ~0xFFFF;  // whole rows
+    }
+    const std::int32_t colour = 0x1234;
+    // (0, 1, 2) and (0, 2, 3): the quad 0-1-2-3 cut along 0-2, both ways round.
+    FlatTriangleFace faces[2] = {{{0, 1, 2}, {colour, colour, colour}}, {{0, 2, 3}, {colour, colour, colour}}};
+    if (trial & 1) faces[0] = {{0, 2, 1}, {colour, colour, colour}}, faces[1] = {{0, 3, 2}, {colour, colour, colour}};
+    std::memset(d->backBuffer, 0, 176 * 220 * 2);
+    d->DrawIndexed(kModeFlatTriangles, 1, key.data(), 4, faces, 2, 0);
+    const std::vector<WORD> together(reinterpret_cast<WORD*>(d->backBuffer), reinterpret_cast<WORD*>(d->backBuffer) + 176 * 220);
+    std::memset(d->backBuffer, 0, 176 * 220 * 2);
+    d->DrawIndexed(kModeFlatTriangles, 1, key.data(), 4, &faces[0], 1, 0);
+    d->DrawIndexed(kModeFlatTriangles, 1, key.data(), 4, &faces[1], 1, 0);
+    const WORD* apart = reinterpret_cast<WORD*>(d->backBuffer);
+    if (!std::equal(together.begin(), together.end(), apart)) {
+      if (++differ <= 3) {
+        std::printf("trial %d:", trial);
+        for (int i = 0; i < 4; ++i) std::printf(" (%d, %d)", buffer->data[i].screenX, buffer->data[i].screenY);
+        std::printf("\n");
+      }
+    }
+    ++trials;
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(trials, 20000);
+}
+
+}  // namespace
