@@ -223,17 +223,21 @@ class GraphicsDevice {
   std::int32_t viewport[4] = {0, 0, 0, 0};
   Matrix4 identityMatrix;
 
-  // The last look-ups of FindVertexBuffer and TransformedCapacityOf (a source
-  // and its first buffer; an array and its capacity), forgotten whenever a
-  // buffer is made, bound, resized or freed.
-  const Vertex* lastSource = nullptr;
-  VertexBuffer* lastSourceBuffer = nullptr;
-  mutable const TransformedVertex* lastArray = nullptr;
-  mutable std::int32_t lastArrayCapacity = 0;
+  // The last few look-ups of FindVertexBuffer and TransformedCapacityOf (a
+  // source and its first buffer; an array and its capacity), forgotten
+  // whenever a buffer is made, bound, resized or freed.
+  static constexpr int kRememberedLookups = 4;
+  const Vertex* lastSource[kRememberedLookups] = {};
+  VertexBuffer* lastSourceBuffer[kRememberedLookups] = {};
+  mutable const TransformedVertex* lastArray[kRememberedLookups] = {};
+  mutable std::int32_t lastArrayCapacity[kRememberedLookups] = {};
+  std::uint8_t nextSourceSlot = 0;
+  mutable std::uint8_t nextArraySlot = 0;
   void ForgetBufferLookups() {
-    lastSource = nullptr;
-    lastSourceBuffer = nullptr;
-    lastArray = nullptr;
+    for (int k = 0; k < kRememberedLookups; ++k) {
+      lastSource[k] = nullptr;
+      lastArray[k] = nullptr;
+    }
   }
 
   // Set by the game-API device: the scene, which draws through that device's

@@ -81,15 +81,21 @@ int GraphicsDevice::FreeVertexBuffers() {
 }
 
 TransformedVertex* GraphicsDevice::FindVertexBuffer(const Vertex* source, VertexBuffer** outBuffer) {
-  if (source && source == lastSource) {
-    if (outBuffer) *outBuffer = lastSourceBuffer;
-    return lastSourceBuffer->data;
+  if (source) {
+    for (int k = 0; k < kRememberedLookups; ++k)
+      if (lastSource[k] == source) {
+        if (outBuffer) *outBuffer = lastSourceBuffer[k];
+        return lastSourceBuffer[k]->data;
+      }
   }
   for (int i = 0; i < vertexBufferCount; ++i) {
     if (vertexBuffers[i]->source == source) {
       if (outBuffer) *outBuffer = vertexBuffers[i];
-      lastSource = source;
-      lastSourceBuffer = vertexBuffers[i];
+      if (source) {
+        lastSource[nextSourceSlot] = source;
+        lastSourceBuffer[nextSourceSlot] = vertexBuffers[i];
+        nextSourceSlot = static_cast<std::uint8_t>((nextSourceSlot + 1) % kRememberedLookups);
+      }
       return vertexBuffers[i]->data;
     }
   }
@@ -97,11 +103,17 @@ TransformedVertex* GraphicsDevice::FindVertexBuffer(const Vertex* source, Vertex
 }
 
 std::int32_t GraphicsDevice::TransformedCapacityOf(const TransformedVertex* array) const {
-  if (array && array == lastArray) return lastArrayCapacity;
+  if (array) {
+    for (int k = 0; k < kRememberedLookups; ++k)
+      if (lastArray[k] == array) return lastArrayCapacity[k];
+  }
   for (int i = 0; i < vertexBufferCount; ++i)
     if (vertexBuffers[i]->data == array) {
-      lastArray = array;
-      lastArrayCapacity = vertexBuffers[i]->count;
+      if (array) {
+        lastArray[nextArraySlot] = array;
+        lastArrayCapacity[nextArraySlot] = vertexBuffers[i]->count;
+        nextArraySlot = static_cast<std::uint8_t>((nextArraySlot + 1) % kRememberedLookups);
+      }
       return vertexBuffers[i]->count;
     }
   return array == defaultTransformed ? defaultTransformedCapacity : 0;
