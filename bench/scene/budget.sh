@@ -13,7 +13,8 @@ source scripts/callgrind.sh
 cmake --build "$build" --target scene_workloads >/dev/null
 
 # Targets: 1.5 M a full frame and 0.35 M an incremental one; until a figure
-# reaches its target, its budget is the best figure reached plus 2 %.
+# reaches its target, its budget is the best figure reached plus 2 %
+# (reached: 1,642,569 and 527,199 for hall 0; 1,587,704 and 516,487 for hall 3).
 frames() { # hall full-budget incremental-budget
   cg_calls 'RenderFrame()' -- "$build/bench/scene/scene_workloads" --hall "$1" --stick --moving 8 >"$cg_work/frames"
   local full incremental
@@ -23,7 +24,7 @@ frames() { # hall full-budget incremental-budget
   budget_line "scene.hall$1.full_frame" "$full" "$2"
   budget_line "scene.hall$1.incremental_frame" "$incremental" "$3"
 }
-frames 0 1500000 350000
-frames 3 1500000 350000
+frames 0 1675420 537743
+frames 3 1619458 526817
 
 exit $((budget_over > 0))
