@@ -29,10 +29,14 @@ SectionPlane* sectionOrder[6] = {&sectionPlanes[0], &sectionPlanes[1], &sectionP
 Vec2 eyeOnTable = {0, 0};
 WORD* closeUpBuffer = nullptr;
 std::uint8_t closeUpSaved = 0;
+std::uint8_t roomHiddenByBed = 1;
 
 namespace {
 
 GapiDevice* Device() { return SceneDevice(); }
+
+// The runs of each frame row the bed fills.
+RowCover bedCover;
 
 std::int32_t Round30(std::int64_t v) {
   Pair64 p{static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)),
@@ -396,8 +400,16 @@ void RenderFrame() {
       std::memset(d->backBuffer, 0, static_cast<std::size_t>(d->width) * d->height * 2);
       if (!d->combinedValid) d->UpdateTransform();
     }
+    // The room is left out where the bed, drawn over it next, covers the frame.
+    const bool hide = roomHiddenByBed && room && tableModel && tableModel->Loaded() && tableModel->device == d && roomModel->device == d;
+    if (hide) {
+      if (F) tableModel->TransformVertices();
+      tableModel->RecordBedCover(&bedCover);
+      d->hidden = &bedCover;
+    }
     if (room) roomModel->Draw(F ? 1 : 0);
-    if (tableModel) tableModel->Draw(F ? 1 : 0);
+    d->hidden = nullptr;
+    if (tableModel) tableModel->Draw(F && !hide ? 1 : 0);
   } else {
     for (int i = 0; i < visibleCount; ++i)
       if (BallSprite* s = ballSprites[visibleBalls[i]->number & 15]) s->RestoreBackground();

@@ -480,6 +480,21 @@ void TableModel::DrawGroup(const TableGroup& g) {
   device->DrawIndexed(g.kind, 0, weldedVertices, weldedCount, g.faces, g.faceCount, 0);
 }
 
+void TableModel::TransformVertices() {
+  if (!device || !Loaded()) return;
+  if (!device->combinedValid) device->UpdateTransform();
+  device->TransformVertices(weldedVertices, weldedCount, &device->matrices[3]);
+}
+
+void TableModel::RecordBedCover(RowCover* cover) {
+  GapiDevice* gapi = AsGapiDevice(device);
+  cover->Clear();
+  if (!gapi || !Loaded()) return;
+  gapi->coverSink = cover;
+  DrawGroup(groups[2]);
+  gapi->coverSink = nullptr;
+}
+
 void TableModel::Draw(std::int32_t retransform) {
   if (!device || !Loaded()) return;
   device->SetTexture(0, clothTexture);

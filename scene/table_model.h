@@ -49,6 +49,12 @@ struct TableModel {
   bool Loaded() const { return weldedVertices != nullptr; }
   void BuildRailMarkers();
 
+  // The welded vertices through the device's combined matrix (Draw does it
+  // when asked to retransform).
+  void TransformVertices();
+  // Records into cover the pixels the bed's group will fill when Draw draws it
+  // (the game-API device only; else nothing is recorded).
+  void RecordBedCover(RowCover* cover);
   void Draw(std::int32_t retransform);
   void DrawPocketLayer();
   void DrawUnderside();

@@ -7,10 +7,11 @@
 # Convention: this script counts the simulation's and the computer opponent's
 # workloads itself, then runs every bench/*/budget.sh in name order as
 #   bash bench/NAME/budget.sh BUILD_DIR
-# Each such script sources scripts/callgrind.sh (cg_count, cg_calls,
-# budget_line), builds the targets it needs, prints its own lines with
-# budget_line, names its workloads "NAME.what", and ends with
-# `exit $((budget_over > 0))`. A workload is a fixed input list run a fixed
+# Each such script prints one line per workload in the same JSON form and
+# exits non-zero when a figure is over its budget; it may source
+# scripts/callgrind.sh for cg_count (instructions inside one entry), cg_calls
+# (per call of the entries) and budget_line (the line, counting figures over
+# budget in $budget_over; end with `exit $((budget_over > 0))`). A workload is a fixed input list run a fixed
 # number of times, never an iteration count a timer chooses; the figure is the
 # instructions inside the named entry function divided by the count the line's
 # name gives (per shot, per turn, per frame, per second of audio).
@@ -34,10 +35,10 @@ physics() { # workload shots budget
 # Budgets: the targets are 1.3 M a break, 1.6 M an 8-Ball break and 0.2 M a
 # random shot; until a figure reaches its target its budget is the best figure
 # reached plus 2 %, so that it cannot slip back.
-physics break15 32 3699000
-physics break8 32 4087000
-physics random 200 257000
-physics random16 200 497000
+physics break15 32 2445000
+physics break8 32 2745000
+physics random 200 200000
+physics random16 200 365000
 
 # The computer opponent at level 12 over whole games:
 # `simcli aivsai --game G --games 2 --level 12 --seed 1`, a turn being
@@ -61,8 +62,8 @@ turns() { # game mean-budget largest-budget poll-budget
   budget_line "ai.$1.largest_turn" "$largest" "$3"
   budget_line "ai.$1.longest_poll" "$poll" "$4"
 }
-turns straight 14527000 32049000 2596000
-turns eight 10000000 27946000 1609000
+turns straight 11257000 26758000 1609000
+turns eight 10000000 21897000 1117000
 
 status=0
 [ "$budget_over" -gt 0 ] && status=1

@@ -18,6 +18,8 @@ TableBall savedBalls[kBallCount];
 BallMotion ballMotion[kBallCount];
 EventCacheEntry eventCache[kBallCount];
 std::uint32_t contactTimes[kBallCount][kBallCount];
+std::uint32_t contactRowLow[kBallCount];
+std::uint32_t contactsUnknown[kBallCount];
 CueFrame cueFrame;
 std::int32_t strikeSpeed = 0;
 std::uint8_t motionRunning = 0;
@@ -144,6 +146,8 @@ void ComputeSlipDirection(BallMotion* m) {
 void InitMotionRecords() {
   for (int i = 0; i < kBallCount; ++i) {
     for (int j = 0; j < kBallCount; ++j) contactTimes[i][j] = kContactUnknown;
+    contactRowLow[i] = kContactNone;
+    contactsUnknown[i] = (1u << kBallCount) - 1;
     eventCache[i].time = kTimeForever;
     eventCache[i].contact = static_cast<std::uint16_t>(i);
     eventCache[i].valid = 0;

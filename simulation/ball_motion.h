@@ -38,6 +38,12 @@ extern EventCacheEntry eventCache[kBallCount];
 // contactTimes[i][j]: absolute time balls i and j touch; a pair of two
 // travelling balls is kept in the row of the lower number.
 extern std::uint32_t contactTimes[kBallCount][kBallCount];
+// contactRowLow[i]: no time in row i that the search can still take is
+// earlier (kContactNone when the row holds none); it lets the search pass
+// over rows that cannot hold the earliest contact.
+extern std::uint32_t contactRowLow[kBallCount];
+// contactsUnknown[i]: bit j set while contactTimes[i][j] is kContactUnknown.
+extern std::uint32_t contactsUnknown[kBallCount];
 
 struct CueFrame {
   std::int32_t sinElevation;  // 2.30

@@ -277,9 +277,77 @@ void JawSegmentsSliding(const BallMotion& m, Best* best) {
   }
 }
 
+// True when the quartic stays above 1024 from now until 8192 ticks past its
+// horizon, so that the solver can find no root before the horizon: its Newton
+// steps from values that high are 8 ticks or more, and a bisection bracket
+// narrow enough to be taken would have to end inside that stretch. Over
+// 0 <= t <= T (T at most one second) the evaluation is at least c0 less the
+// negative coefficients' terms |c_k| T^k (each product rounded up), less 4
+// for its truncations; coefficients below 2^28 and c0 below 2^30 keep every
+// partial sum of the evaluation inside 32 bits.
+bool SurelyPositive(const ContactPolynomial& p) {
+  const u64 T = static_cast<u64>(p.horizon) + 8192;
+  if (T > (u64{1} << 24)) return false;
+  constexpr u32 kLimit = 1u << 28;
+  if (p.c0 >= (1 << 30) || Abs(p.c1) >= kLimit || Abs(p.c2) >= kLimit || Abs(p.c3) >= kLimit || Abs(p.c4) >= kLimit) {
+    return false;
+  }
+  auto drop = [](i32 c) { return c < 0 ? static_cast<u64>(-static_cast<i64>(c)) : u64{0}; };
+  u64 s = drop(p.c4);
+  s = ((s * T) >> 24) + 1 + drop(p.c3);
+  s = ((s * T) >> 24) + 1 + drop(p.c2);
+  s = ((s * T) >> 24) + 1 + drop(p.c1);
+  s = ((s * T) >> 24) + 1;
+  return static_cast<i64>(p.c0) >= static_cast<i64>(s) + 4 + 1024;
+}
+
+// How near a sliding ball may come to a circle's centre before the horizon
+// without the circle's quartic having a root there. Over 0 <= t <= T (T =
+// horizon + 8192 ticks, at most one second) the ball stays within R = |v| T +
+// |a| T^2 / 2 of its start, so with D its start less the centre the exact
+// quartic |D + v t + a t^2 / 2|^2 - r2 is at least (|D| - R)^2 - r2 once |D|
+// >= R. The solver's coefficients are that quartic's rounded to within 1/2 (1
+// for the fourth power) and its evaluation truncates by at most 4 more, so
+// (|D| - R)^2 >= r2 + 1040 (in 1/256 squared radii) keeps the evaluation
+// above 1024 all that time, where SurelyPositive shows that no root before
+// the horizon is found. |D| below 128 radii in each axis, and speeds and
+// accelerations below 700 keep the coefficients small enough for that argument.
+struct SlideReach {
+  bool usable;
+  i64 farSq;  // (R + root(r2 + margin))^2 in 32.32: centres at least this far are out of reach
+};
+
+// |v| and |a| of a sliding ball, rounded up.
+struct SlideSpeeds {
+  u64 v, a;
+};
+
+SlideSpeeds SpeedsOf(const SlideKinematics& k) {
+  return SlideSpeeds{static_cast<u64>(Root(Square(k.vx, k.vy))) + 1, static_cast<u64>(Root(Square(k.ax, k.ay))) + 1};
+}
+
+SlideReach ReachOf(const SlideSpeeds& speeds, u32 horizon, i64 r2) {
+  const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 8192;
+  const u64 v = speeds.v, a = speeds.a;
+  if (T > (u64{1} << 24) || v >= (u64{700} << 16) || a >= (u64{700} << 16)) return SlideReach{false, 0};
+  const u64 along = ((v * T) >> 24) + 1;
+  const u64 curve = ((((a * T) >> 24) + 1) * T >> 25) + 1;
+  const u64 margin = static_cast<u64>(Root(static_cast<u64>(r2) + (u64{1040} << 24))) + 1;
+  const u64 far = along + curve + margin;
+  return SlideReach{true, static_cast<i64>(far * far)};
+}
+
+bool OutOfReach(const SlideReach& reach, const BallMotion& m, const Vec3& p) {
+  if (!reach.usable) return false;
+  const i64 dx = static_cast<i64>(m.position.x) - p.x, dy = static_cast<i64>(m.position.y) - p.y;
+  constexpr i64 kNear = i64{128} << 16;
+  if (dx <= -kNear || dx >= kNear || dy <= -kNear || dy >= kNear) return false;
+  return dx * dx + dy * dy >= reach.farSq;
+}
+
 // Quartic of a sliding ball against the circle of squared radius r2 around p.
-void CircleSliding(const BallMotion& m, const Vec3& p, i64 r2, bool jawPoint, int id, Best* best) {
-  const SlideKinematics k = SlideOf(m);
+ContactPolynomial CirclePolynomial(const BallMotion& m, const SlideKinematics& k, const Vec3& p, i64 r2, u32 horizon,
+                                   bool jawPoint) {
   const i32 dx = Sub(m.position.x, p.x), dy = Sub(m.position.y, p.y);
   ContactPolynomial poly;
   poly.c4x4 = M24(physicsConstants.slideFactor2of7, physicsConstants.slideFactor2of7);
@@ -288,20 +356,34 @@ void CircleSliding(const BallMotion& m, const Vec3& p, i64 r2, bool jawPoint, in
   poly.c2 = R24(static_cast<i64>(Square(k.vx, k.vy)) + Dot(k.ax, k.ay, dx, dy));
   poly.c1 = R24(2 * Dot(k.vx, k.vy, dx, dy));
   poly.c0 = R24(static_cast<i64>(Square(dx, dy)) - r2);
-  poly.horizon = best->time < kMaxHorizon ? best->time : kMaxHorizon;
+  poly.horizon = horizon < kMaxHorizon ? horizon : kMaxHorizon;
   poly.jawPoint = jawPoint;
+  return poly;
+}
+
+void CircleSliding(const BallMotion& m, const SlideKinematics& k, const Vec3& p, i64 r2, bool jawPoint, int id,
+                   Best* best) {
+  const ContactPolynomial poly = CirclePolynomial(m, k, p, r2, best->time, jawPoint);
+  if (SurelyPositive(poly)) return;
   Offer(best, SolveContactTime(poly), id);
 }
 
-void PocketsSliding(const BallMotion& m, Best* best) {
-  for (int k = 0; k < 6; ++k) {
-    CircleSliding(m, tableGeometry.pocketDrop[k], CaptureRadiusSquared(), false,
-                  kFirstPocket + k, best);
+// The reach is worked out for the horizon at the start; the horizon only
+// shrinks as nearer events are found, which keeps it a bound.
+void PocketsSliding(const BallMotion& m, const SlideKinematics& k, const SlideSpeeds& speeds, Best* best) {
+  const SlideReach reach = ReachOf(speeds, best->time, CaptureRadiusSquared());
+  for (int n = 0; n < 6; ++n) {
+    if (OutOfReach(reach, m, tableGeometry.pocketDrop[n])) continue;
+    CircleSliding(m, k, tableGeometry.pocketDrop[n], CaptureRadiusSquared(), false, kFirstPocket + n, best);
   }
 }
 
-void JawPointsSliding(const BallMotion& m, Best* best) {
-  for (int j = 0; j < 12; ++j) CircleSliding(m, tableGeometry.jawPoints[j], kOneSquared, true, kFirstJawPoint + j, best);
+void JawPointsSliding(const BallMotion& m, const SlideKinematics& k, const SlideSpeeds& speeds, Best* best) {
+  const SlideReach reach = ReachOf(speeds, best->time, kOneSquared);
+  for (int j = 0; j < 12; ++j) {
+    if (OutOfReach(reach, m, tableGeometry.jawPoints[j])) continue;
+    CircleSliding(m, k, tableGeometry.jawPoints[j], kOneSquared, true, kFirstJawPoint + j, best);
+  }
 }
 
 bool IsCushionOrPocket(int id) { return id >= 16 && id <= 27; }
@@ -343,8 +425,12 @@ void PredictOneBall(int i) {
       Offer(&best, TimeToZero(m.slipSpeed, physicsConstants.slideFactor), i);
       CushionsSliding(m, &best);
       JawSegmentsSliding(m, &best);
-      JawPointsSliding(m, &best);
-      PocketsSliding(m, &best);
+      {
+        const SlideKinematics k = SlideOf(m);
+        const SlideSpeeds speeds = SpeedsOf(k);
+        JawPointsSliding(m, k, speeds, &best);
+        PocketsSliding(m, k, speeds, &best);
+      }
       break;
     default:
       break;
@@ -402,15 +488,17 @@ const Kinematics& KinematicsOfBall(int i) {
 // Balls of the current snapshot by motion, one bit per ball.
 struct BallMasks {
   std::uint32_t travelling;
+  std::uint32_t moving;   // neither at rest nor pocketed: travelling or spinning
   std::uint32_t onTable;  // not pocketed
 };
 
 BallMasks MasksOf(const BallState* cur) {
-  BallMasks m{0, 0};
+  BallMasks m{0, 0, 0};
   for (int i = 0; i < kBallCount; ++i) {
-    const std::uint32_t bit = 1u << i;
-    if (cur[i].state & kTravelling) m.travelling |= bit;
-    if (cur[i].state != kPocketed) m.onTable |= bit;
+    const std::uint32_t s = cur[i].state;
+    m.travelling |= static_cast<std::uint32_t>((s & kTravelling) != 0) << i;
+    m.moving |= static_cast<std::uint32_t>((s & kStillOrPocketed) == 0) << i;
+    m.onTable |= static_cast<std::uint32_t>(s != kPocketed) << i;
   }
   return m;
 }
@@ -421,6 +509,12 @@ BallMasks MasksOf(const BallState* cur) {
 std::uint32_t RowPartners(int i, const BallMasks& m) {
   const std::uint32_t below = (1u << i) - 1;
   return m.onTable & ~(1u << i) & ~(m.travelling & below);
+}
+
+// The contact quartic's c1, as PolynomialOf forms it.
+i32 LinearTerm(const BallState& a, const Kinematics& ka, const BallState& b, const Kinematics& kb) {
+  const i32 dx = Sub(a.position.x, b.position.x), dy = Sub(a.position.y, b.position.y);
+  return R24(2 * Dot(dx, dy, Sub(ka.vx, kb.vx), Sub(ka.vy, kb.vy)));
 }
 
 ContactPolynomial PolynomialOf(const BallState& a, const Kinematics& ka, const BallState& b, const Kinematics& kb) {
@@ -471,50 +565,78 @@ u32 PredictPair(int i, int j) {
     if (entry > 0x7FFFFFFF) return kContactNone;
     return Stored(RollingTravelTime(static_cast<i32>(entry), a.speed));
   }
-  ContactPolynomial p = PolynomialOf(a, KinematicsOfBall(i), b, KinematicsOfBall(j));
+  const Kinematics& ka = KinematicsOfBall(i);
+  const Kinematics& kb = KinematicsOfBall(j);
+  if (jTravels && a.state == kRolling && b.state == kRolling) {
+    ++predictionStats.solverCalls;
+    // Newton's method starts only when the two close on each other (c1 < 0).
+    if (LinearTerm(a, ka, b, kb) >= 0) return kContactNone;
+  }
+  ContactPolynomial p = PolynomialOf(a, ka, b, kb);
   u32 until = eventCache[i].time;
   if (jTravels && eventCache[j].time < until) until = eventCache[j].time;
   p.horizon = HorizonUntil(until);
-  if (jTravels && a.state == kRolling && b.state == kRolling) {
-    ++predictionStats.solverCalls;
-    return Stored(NewtonRoot(p));
-  }
+  if (jTravels && a.state == kRolling && b.state == kRolling) return Stored(NewtonRoot(p));
   return Stored(SolveContactTime(p));
 }
 
 void ContactsOfBall(int i, const BallMasks& m) {
-  for (std::uint32_t partners = RowPartners(i, m); partners != 0; partners &= partners - 1) {
+  const std::uint32_t unknown = RowPartners(i, m) & contactsUnknown[i];
+  for (std::uint32_t partners = unknown; partners != 0; partners &= partners - 1) {
     const int j = std::countr_zero(partners);
-    if (contactTimes[i][j] != kContactUnknown) continue;
-    contactTimes[i][j] = PredictPair(i, j);
+    const u32 t = PredictPair(i, j);
+    contactTimes[i][j] = t;
+    if (t < contactRowLow[i]) contactRowLow[i] = t;
   }
+  contactsUnknown[i] &= ~unknown;
 }
 
 // --- the earliest events --------------------------------------------------
 
-void AddEvent(u32 t, int ball, int contact) {
-  if (t > eventTime) return;
-  if (t < eventTime) {
-    eventTime = t;
-    eventCount = 0;
-  }
-  if (eventCount >= 2 * kMaxEvents) return;
-  events[eventCount / 2] = SimEvent{static_cast<std::int8_t>(ball), static_cast<std::int8_t>(contact)};
-  eventCount += 2;
-}
-
-void CollectCached(bool stateChanges) {
-  const BallState* cur = CurrentSnapshot();
-  for (int i = 0; i < kBallCount; ++i) {
-    if (cur[i].state & kStillOrPocketed) continue;
+// The earliest cached events of the moving balls: their state changes, or
+// their table events when those come sooner (a state change wins a tie), in
+// ball order.
+void CollectCached(const BallMasks& m) {
+  u32 when[kBallCount];
+  u32 changeTime = 0xFFFFFFFFu, tableTime = 0xFFFFFFFFu;  // relative times are below 0xFFFFFFFF
+  std::uint32_t changes = 0, tables = 0;
+  for (std::uint32_t b = m.moving; b != 0; b &= b - 1) {
+    const int i = std::countr_zero(b);
     const EventCacheEntry& e = eventCache[i];
     if (e.time == kTimeForever) continue;
-    if ((e.contact == i) != stateChanges) continue;
-    AddEvent(e.time > simTime ? e.time - simTime : 0, i, e.contact);
+    const u32 t = e.time > simTime ? e.time - simTime : 0;
+    when[i] = t;
+    if (e.contact == i) {
+      changes |= 1u << i;
+      if (t < changeTime) changeTime = t;
+    } else {
+      tables |= 1u << i;
+      if (t < tableTime) tableTime = t;
+    }
+  }
+  const bool change = changeTime <= tableTime;
+  const std::uint32_t from = change ? changes : tables;
+  eventTime = change ? changeTime : tableTime;
+  for (std::uint32_t b = from; b != 0; b &= b - 1) {
+    const int i = std::countr_zero(b);
+    if (when[i] != eventTime) continue;
+    events[eventCount / 2] = SimEvent{static_cast<std::int8_t>(i), static_cast<std::int8_t>(eventCache[i].contact)};
+    eventCount += 2;
   }
 }
 
 }  // namespace
+
+ContactPolynomial SlidingCirclePolynomial(const BallMotion& m, const Vec3& centre, std::int64_t r2,
+                                          std::uint32_t horizon, bool jawPoint) {
+  return CirclePolynomial(m, SlideOf(m), centre, r2, horizon, jawPoint);
+}
+
+bool SlidingCirclePassedOver(const BallMotion& m, const Vec3& centre, std::int64_t r2, std::uint32_t horizon) {
+  const SlideKinematics k = SlideOf(m);
+  if (OutOfReach(ReachOf(SpeedsOf(k), horizon, r2), m, centre)) return true;
+  return SurelyPositive(CirclePolynomial(m, k, centre, r2, horizon, false));
+}
 
 ContactPolynomial PairPolynomial(const BallState& a, const BallState& b, std::uint32_t horizon) {
   ContactPolynomial p = PolynomialOf(a, KinematicsOf(a), b, KinematicsOf(b));
@@ -603,12 +725,6 @@ void ContactTimesOfBall(int ball) {
   ContactsOfBall(ball, MasksOf(CurrentSnapshot()));
 }
 
-void PredictBallContacts() {
-  ForgetBallAccelerations();
-  const BallMasks m = MasksOf(CurrentSnapshot());
-  for (std::uint32_t rows = m.travelling; rows != 0; rows &= rows - 1) ContactsOfBall(std::countr_zero(rows), m);
-}
-
 std::uint32_t AimLineTableEvent(int ball, std::uint32_t bestTime) {
   const BallMotion& m = ballMotion[ball];
   Best best{bestTime, ball};
@@ -619,18 +735,16 @@ std::uint32_t AimLineTableEvent(int ball, std::uint32_t bestTime) {
   return best.time;
 }
 
-void FindEarliestEvents() {
+namespace {
+
+void FindEarliestEventsOf(const BallMasks& masks) {
   eventTime = 0xFFFFFFFFu;
   eventCount = 0;
   bestBall = 255;
   touchingContact = 0;
   clusterBaseCount = -1;
 
-  CollectCached(true);
-  const u32 afterChanges = eventTime;
-  const int changesCount = eventCount;
-  CollectCached(false);
-  if (eventTime == afterChanges) eventCount = changesCount;  // state changes win ties
+  CollectCached(masks);
 
   // Contacts are gathered apart and replace the list only when earlier.
   const u32 tableTime = eventTime;
@@ -638,14 +752,20 @@ void FindEarliestEvents() {
   int foundCount = 0;
   u32 contactTime = eventTime;
   const BallState* cur = CurrentSnapshot();
-  const BallMasks masks = MasksOf(cur);
   for (std::uint32_t rows = masks.travelling; rows != 0; rows &= rows - 1) {
     const int i = std::countr_zero(rows);
+    // A row whose earliest time to come is later than the best so far holds
+    // nothing to take; a row walked through gets its bound renewed from the
+    // times still to come in it.
+    const u32 low = contactRowLow[i];
+    if (low >= kContactNone || (low >= simTime && low - simTime > contactTime)) continue;
+    u32 rowLow = kContactNone;
     for (std::uint32_t partners = RowPartners(i, masks); partners != 0; partners &= partners - 1) {
       const int j = std::countr_zero(partners);
       const bool jTravels = (masks.travelling >> j) & 1u;
       const u32 ct = contactTimes[i][j];
       if (ct >= kContactNone || ct < simTime) continue;
+      if (ct < rowLow) rowLow = ct;
       const u32 t = ct - simTime;
       if (t == 0 && IsPairIgnored(i, j)) continue;
       if (t > contactTime) continue;
@@ -668,6 +788,7 @@ void FindEarliestEvents() {
       bestBall = static_cast<std::uint8_t>(i);
       touchingContact = jTravels ? 1 : 0;
     }
+    contactRowLow[i] = rowLow;
   }
   if (foundCount > 0 && contactTime < tableTime) {
     eventTime = contactTime;
@@ -698,18 +819,33 @@ void FindEarliestEvents() {
   if (eventTime > 0) ClearContactIgnoreList();
 }
 
+void PredictBallContactsOf(const BallMasks& m) {
+  ForgetBallAccelerations();
+  for (std::uint32_t rows = m.travelling; rows != 0; rows &= rows - 1) ContactsOfBall(std::countr_zero(rows), m);
+}
+
+}  // namespace
+
+void FindEarliestEvents() { FindEarliestEventsOf(MasksOf(CurrentSnapshot())); }
+
+void PredictBallContacts() { PredictBallContactsOf(MasksOf(CurrentSnapshot())); }
+
 void FindNextEvents() {
   PredictBallEvents();
-  PredictBallContacts();
-  FindEarliestEvents();
+  const BallMasks masks = MasksOf(CurrentSnapshot());
+  PredictBallContactsOf(masks);
+  FindEarliestEventsOf(masks);
 }
 
 void InvalidateBall(int n) {
   if (n < 0 || n >= kBallCount) return;
   eventCache[n].valid = 0;
+  contactRowLow[n] = kContactNone;  // the other rows' bounds stay bounds
+  contactsUnknown[n] = (1u << kBallCount) - 1;
   for (int j = 0; j < kBallCount; ++j) {
     contactTimes[n][j] = kContactUnknown;
     contactTimes[j][n] = kContactUnknown;
+    contactsUnknown[j] |= 1u << n;
   }
 }
 

@@ -77,4 +77,14 @@ struct BallState;
 // their states in one snapshot (relative to that snapshot's time).
 ContactPolynomial PairPolynomial(const BallState& a, const BallState& b, std::uint32_t horizon);
 std::int64_t NewtonRoot(const ContactPolynomial& p);
+
+struct BallMotion;
+// A sliding ball's quartic against a pocket or jaw-point circle of squared
+// radius r2 (32.32) around centre, as its table prediction forms it; and
+// whether that prediction passes over the circle without a root search (the
+// circle is out of the ball's reach, or the quartic stays well above zero,
+// before the horizon).
+ContactPolynomial SlidingCirclePolynomial(const BallMotion& m, const Vec3& centre, std::int64_t r2,
+                                          std::uint32_t horizon, bool jawPoint);
+bool SlidingCirclePassedOver(const BallMotion& m, const Vec3& centre, std::int64_t r2, std::uint32_t horizon);
 std::int64_t BracketRoot(const ContactPolynomial& p);

@@ -64,6 +64,18 @@ std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w);
 // Each component of c times (a >> 3) / 32.
 std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a);
 
+// Per row of the 16-bit target, one run of columns [lo, hi) that faces drawn
+// into the record cover without a gap (empty when lo >= hi). A span that
+// touches the run extends it; one apart from it replaces it when longer. So
+// every column in a run was filled by some recorded face.
+constexpr int kCoverRows = 320;
+struct RowCover {
+  std::int16_t lo[kCoverRows];
+  std::int16_t hi[kCoverRows];
+  void Clear();
+  void Add(std::int64_t row, std::int64_t start, std::int64_t end);
+};
+
 class GapiDevice;
 // d as the game-API device when it is one, else NULL.
 GapiDevice* AsGapiDevice(GraphicsDevice* d);
@@ -125,6 +137,12 @@ class GapiDevice : public GraphicsDevice {
 
   // Times ScratchAlloc could not serve a request since the last reset.
   std::int32_t scratchExhausted = 0;
+
+  // While coverSink is set, the flat and textured 16-bit fillers write no
+  // pixel and record the spans they would fill in it. While hidden is set,
+  // opaque textured spans leave out its runs (faces drawn later fill them).
+  RowCover* coverSink = nullptr;
+  const RowCover* hidden = nullptr;
 
  private:
   bool displayOpen = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/graphics/gapi_device.h"
+#include "engine/graphics/span_fill.h"
 #include "engine/graphics/texture.h"
 
 namespace {
@@ -101,26 +102,48 @@ bool FindTopBottom(const TransformedVertex* vertices, const std::uint16_t* order
   return true;
 }
 
-// The row loop shared by every filler. span(row, xForward, xBackward, forward)
-// draws one row between the two walkers.
+// The row loop shared by every filler. span(row, xForward, xBackward, u, v)
+// draws one row between the two walkers (u and v: the forward walker's texel
+// coordinates, when it carries them). Rows go by in runs where neither walker
+// changes edge.
 template <typename Span>
 void WalkPolygon(Walker& forward, Walker& backward, std::int64_t rowLimit, Span span) {
   if (!forward.NextEdge() || !backward.NextEdge()) return;
   std::int64_t row = Ceil16(forward.At(forward.startVertex).screenY);
   while (row < rowLimit) {
+    std::int64_t k = forward.rows < backward.rows ? forward.rows : backward.rows;
     if (row < 0) {
       // Rows above the target: move both walkers on without drawing.
-      std::int64_t skip = -row;
-      if (forward.rows < skip) skip = forward.rows;
-      if (backward.rows < skip) skip = backward.rows;
-      forward.Advance(skip);
-      backward.Advance(skip);
-      row += skip;
+      if (-row < k) k = -row;
+      forward.Advance(k);
+      backward.Advance(k);
+      row += k;
     } else {
-      span(row, forward.x, backward.x, forward);
-      forward.Advance(1);
-      backward.Advance(1);
-      ++row;
+      if (rowLimit - row < k) k = rowLimit - row;
+      std::int64_t xf = forward.x, xb = backward.x, u = forward.u, v = forward.v;
+      const std::int64_t sf = forward.slope, sb = backward.slope, du = forward.du, dv = forward.dv;
+      const std::int64_t end = row + k;
+      if (forward.carryUv) {
+        for (; row < end; ++row) {
+          span(row, xf, xb, u, v);
+          xf += sf;
+          xb += sb;
+          u += du;
+          v += dv;
+        }
+        forward.u = u;
+        forward.v = v;
+      } else {
+        for (; row < end; ++row) {
+          span(row, xf, xb, u, v);
+          xf += sf;
+          xb += sb;
+        }
+      }
+      forward.x = xf;
+      backward.x = xb;
+      forward.rows -= k;
+      backward.rows -= k;
     }
     if (forward.rows == 0 && !forward.NextEdge()) return;
     if (backward.rows == 0 && !backward.NextEdge()) return;
@@ -140,7 +163,12 @@ namespace {
 // The texel coordinate at the first pixel of a span: the walker's value plus the
 // gradient times the distance from the walker to the pixel (low 32 bits).
 std::uint32_t SpanStart(std::int64_t walkerValue, std::int64_t column, std::int64_t walkerX, std::int32_t gradient) {
-  __int128 d = static_cast<__int128>(column) * 65536 - walkerX;
+  const __int128 d = static_cast<__int128>(column) * 65536 - walkerX;
+  // Within 2^31 the product fits 64 bits, and the 64-bit form is the 128-bit one.
+  if (d > -(__int128{1} << 31) && d < (__int128{1} << 31)) {
+    const std::int64_t step = (static_cast<std::int64_t>(d) * gradient) >> 16;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
+  }
   __int128 step = (d * gradient) >> 16;
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
 }
@@ -159,6 +187,22 @@ bool SpanColumns(std::int64_t xForward, std::int64_t xBackward, std::int64_t rig
 
 }  // namespace
 
+void RowCover::Clear() {
+  for (int r = 0; r < kCoverRows; ++r) lo[r] = hi[r] = 0;
+}
+
+void RowCover::Add(std::int64_t row, std::int64_t start, std::int64_t end) {
+  if (row < 0 || row >= kCoverRows || start >= end) return;
+  const std::int64_t l = lo[row], h = hi[row];
+  if (l < h && start <= h && end >= l) {
+    lo[row] = static_cast<std::int16_t>(start < l ? start : l);
+    hi[row] = static_cast<std::int16_t>(end > h ? end : h);
+  } else if (l >= h || end - start > h - l) {
+    lo[row] = static_cast<std::int16_t>(start);
+    hi[row] = static_cast<std::int16_t>(end);
+  }
+}
+
 void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16_t* order, int n) {
   PolygonSetup s;
   if (!drawTarget || !FindTopBottom(vertices, order, n, &s)) return;
@@ -172,7 +216,14 @@ void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16
   if (!f.NextEdge()) return;
   WORD colour = static_cast<WORD>(vertices[order[f.startVertex]].attribute[0]);
   InitWalkers(f, b, vertices, order, n, s, false, false);
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, Walker&) {
+  if (RowCover* cover = coverSink) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
+      std::int64_t c0, c1;
+      if (SpanColumns(xf, xb, right, &c0, &c1)) cover->Add(row, c0, c1);
+    });
+    return;
+  }
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
     WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
@@ -192,7 +243,7 @@ void GapiDevice::FillFlat8(const TransformedVertex* vertices, const std::uint16_
   std::int64_t bottom = viewport[3] < targetHeight ? viewport[3] : targetHeight;
   BYTE* target = drawTarget;
   std::int32_t stride = targetStride;
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, Walker&) {
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
     std::memset(target + row * stride + c0, colour, static_cast<std::size_t>(c1 - c0));
@@ -218,21 +269,34 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
   const std::uint32_t um = static_cast<std::uint32_t>(uMask), vm = static_cast<std::uint32_t>(vMask);
   const int shift = tex->log2Width;
   const std::int32_t mode = spanMode;
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, Walker& w) {
+  const SpanTexels opaque{reinterpret_cast<const WORD*>(tex->pixels), um, vm, shift};
+  if (RowCover* cover = coverSink) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
+      std::int64_t c0, c1;
+      if (SpanColumns(xf, xb, right, &c0, &c1)) cover->Add(row, c0, c1);
+    });
+    return;
+  }
+  const RowCover* const hide = mode == kSpanOpaque ? hidden : nullptr;
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    std::uint32_t u = SpanStart(w.u, c0, xf, dudx);
-    std::uint32_t v = SpanStart(w.v, c0, xf, dvdx);
     const std::uint32_t du = static_cast<std::uint32_t>(dudx), dv = static_cast<std::uint32_t>(dvdx);
-    WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
+    WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
+    if (hide && row < kCoverRows && hide->lo[row] < hide->hi[row] && hide->lo[row] < c1 && hide->hi[row] > c0) {
+      // The columns before and after the hidden run; each piece's texel
+      // coordinates are the span's at its first column.
+      const std::int64_t lo = hide->lo[row], hi = hide->hi[row];
+      if (c0 < lo) FillOpaqueSpan(line + c0, lo - c0, opaque, SpanStart(wu, c0, xf, dudx), SpanStart(wv, c0, xf, dvdx), du, dv);
+      if (hi < c1) FillOpaqueSpan(line + hi, c1 - hi, opaque, SpanStart(wu, hi, xf, dudx), SpanStart(wv, hi, xf, dvdx), du, dv);
+      return;
+    }
+    std::uint32_t u = SpanStart(wu, c0, xf, dudx);
+    std::uint32_t v = SpanStart(wv, c0, xf, dvdx);
+    WORD* p = line + c0;
     std::int64_t count = c1 - c0;
     if (mode == kSpanOpaque) {
-      const WORD* texels = reinterpret_cast<const WORD*>(tex->pixels);
-      for (std::int64_t i = 0; i < count; ++i) {
-        *p++ = texels[(((v & vm) >> 16) << shift) + ((u & um) >> 16)];
-        u += du;
-        v += dv;
-      }
+      FillOpaqueSpan(p, count, opaque, u, v, du, dv);
     } else if (mode == kSpanColourKey) {
       const WORD* texels = reinterpret_cast<const WORD*>(tex->pixels);
       for (std::int64_t i = 0; i < count; ++i) {
@@ -267,11 +331,11 @@ void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uin
   std::int32_t stride = targetStride;
   const BYTE* texels = currentTexture->pixels;
   const std::uint32_t um = static_cast<std::uint32_t>(uMask), vm = static_cast<std::uint32_t>(vMask);
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, Walker& w) {
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    std::uint32_t u = SpanStart(w.u, c0, xf, dudx);
-    std::uint32_t v = SpanStart(w.v, c0, xf, dvdx);
+    std::uint32_t u = SpanStart(wu, c0, xf, dudx);
+    std::uint32_t v = SpanStart(wv, c0, xf, dvdx);
     BYTE* p = target + row * stride + c0;
     for (std::int64_t c = c0; c < c1; ++c) {
       *p++ = texels[((v & vm) >> 16) * 128 + ((u & um) >> 16)];

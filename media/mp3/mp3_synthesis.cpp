@@ -49,15 +49,23 @@ int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisSt
   int64_t in[32];
   int64_t x[32];
   constexpr int64_t kLimit = int64_t{1} << 30;
+  uint32_t magnitudes = 0;
   for (int k = 0; k < 32; ++k) {
-    const int64_t s = subbandSamples[k];
+    const int32_t s = subbandSamples[k];
+    magnitudes |= static_cast<uint32_t>(s < 0 ? ~s : s);
     in[k] = s > kLimit ? kLimit : s < -kLimit ? -kLimit : s;
   }
   FastDct<32>(in, x, f.dctFactors);
   int32_t stored[32];
-  for (int j = 0; j < 32; ++j) {
-    const int64_t q = x[j] >> 2;
-    stored[j] = q > 0x7FFFFFFF ? 0x7FFFFFFF : q < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(q);
+  if (magnitudes < (1u << 27)) {
+    // Inputs below 2^27 give outputs below 32 x 2^27 (each output is a sum
+    // of 32 inputs times cosines), so x / 4 fits 32 bits and needs no clamp.
+    for (int j = 0; j < 32; ++j) stored[j] = static_cast<int32_t>(x[j] >> 2);
+  } else {
+    for (int j = 0; j < 32; ++j) {
+      const int64_t q = x[j] >> 2;
+      stored[j] = q > 0x7FFFFFFF ? 0x7FFFFFFF : q < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(q);
+    }
   }
   // Pair j (samples j and 32 - j) reads word 16 + j at even ages and word
   // 16 - j at odd ones (sample 16: word 0; its even taps are zero). At an even

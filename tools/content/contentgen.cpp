@@ -20,6 +20,7 @@
 #include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
 #include "tools/content/screen_pictures.h"
+#include "tools/content/play_pictures.h"
 #include "tools/content/movie_content.h"
 #include "tools/content/music_content.h"
 #include "tools/content/snd_writer.h"
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
-    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures()})
+    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures(), PlayPictures()})
       for (const HallPicture& p : pictures)
         resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
     std::vector<BYTE> archive;
