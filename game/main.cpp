@@ -10,8 +10,10 @@
 #include "game/developer_options.h"
 #include "game/headless_runner.h"
 #include "game/run_log.h"
+#include "game/screens/screen_log.h"
 #include "game/shell.h"
 #include "platform/backend.h"
+#include "platform/headless/wave_capture.h"
 #include "platform/registry.h"
 #include "platform/window.h"
 
@@ -21,7 +23,7 @@ std::string registryFile;
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
-               "usage: feltmoor [--log FILE] [--match KEY=VALUE,...] [--movie N]\n"
+               "usage: feltmoor [--log FILE] [--seed N] [--match KEY=VALUE,...] [--movie N]\n"
                "       FELTMOOR_BACKEND=headless feltmoor --script FILE [--frames DIR] [--log FILE] [--max-ms N]\n"
                "  Plays Feltmoor in a window (keys: F1/F2 soft keys, F3 Talk, F4 End, Home,\n"
                "  Escape or Backspace Back, Return action, arrows, 0-9, * or F8, # or F9).\n"
@@ -33,10 +35,11 @@ void Usage(std::FILE* to) {
                "  --frames DIR   where the script's frame steps write their PNGs\n"
                "  --log FILE     what the game does, one JSON object a line\n"
                "  --max-ms N     headless: end the run at this virtual time (default 3600000)\n"
-               "  --match SPEC   start a match without the menus: game=eight|nine|ten|six|\n"
+               "  --match K=V,.. start a match without the menus: game=eight|nine|ten|six|\n"
                "                 rotation|straight, mode=practice|two|computer, hall=0-5, race=N,\n"
                "                 level=1-14, seed=N\n"
                "  --movie N      play movie N (0-7) without the menus\n"
+               "  --seed N       seed the game's random numbers with N in place of the clock\n"
                "Environment: FELTMOOR_BACKEND, FELTMOOR_DATA (content), FELTMOOR_HOME (saves),\n"
                "FELTMOOR_REGISTRY (registry JSON file), FELTMOOR_PROGRAM_MEMORY, FELTMOOR_SYSTEM_VOLUME.\n");
 }
@@ -50,9 +53,12 @@ void LogMessageBox(const WCHAR* text, const WCHAR*) { LogLine("message").Int("id
 void LogForeground() { LogLine("foreground"); }
 
 // The program's end: the registry file (only when the game started, so a
-// second start or a refused one writes nothing), then the log's last line.
+// second start or a refused one writes nothing), the captured sound, then the
+// log's last line.
 void EndProgram() {
   if (mainWindow && !registryFile.empty()) RegistrySaveFile(registryFile);
+  const char* wav = std::getenv("FELTMOOR_AUDIO_WAV");
+  if (wav && *wav && CurrentPlatformBackend() == PlatformBackend::Headless) HeadlessAudioWriteWav(wav);
   LogLine("quit");
   CloseRunLog();
 }
@@ -88,6 +94,13 @@ int main(int argc, char** argv) {
       if (!value(&match)) return Refuse("--match needs KEY=VALUE,...");
     } else if (a == "--movie") {
       if (!value(&movie)) return Refuse("--movie needs a number");
+    } else if (a == "--seed") {
+      char* end = nullptr;
+      if (!value(&text)) return Refuse("--seed needs a number");
+      const long long seed = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end || seed < 0 || seed > 0x7FFFFFFF)
+        return Refuse("--seed: '" + text + "' is not a number from 0 to 2147483647");
+      SetStartupSeed(static_cast<std::uint32_t>(seed));
     } else {
       return Refuse("unknown option '" + a + "' (see --help)");
     }
@@ -112,6 +125,7 @@ int main(int argc, char** argv) {
     if (!RegistryLoadFile(registryFile, &error)) return Refuse("FELTMOOR_REGISTRY " + registryFile + ": " + error);
   }
   if (!log.empty() && !OpenRunLog(log.c_str())) return Refuse("cannot write the log " + log);
+  InstallScreenLog();
 
   if (!script.empty()) StartHeadlessRunner(frames, static_cast<DWORD>(limit));
   SetMessageBoxHook(LogMessageBox);

@@ -2,9 +2,9 @@
 // splash pictures and the menu music are done and input capture is on; it
 // returns when the player leaves the main menu, and the program then ends.
 //
-// The implementation builds the main menu screen (dialog 1000,
-// "MainMenuScreen") on graphicsDevice and inputSource, runs it with
-// RunScreen (game/screen_run.h) and deletes it.
+// The implementation (game/screens/main_menu_screen.cpp) builds the main menu
+// screen (dialog 1000, "MainMenuScreen") on graphicsDevice and inputSource,
+// runs it and deletes it.
 #pragma once
 
 void RunMainMenu();

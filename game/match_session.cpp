@@ -71,8 +71,7 @@ constexpr std::int32_t kLargeHalfWidth = 0x133800;
 RoomModel* loadedRoom = nullptr;
 TableModel* loadedTable = nullptr;
 MeshModel* loadedStick = nullptr;
-Texture* hallTextures[6] = {};  // table, alternative table, stick, stick shoot, stick tip: released at unload
-int hallTextureCount = 0;
+Texture* stickTextures[3] = {};  // the stick's three pictures (the table model releases its own)
 
 WCHAR hallFolder[64];
 WCHAR hallArchive[64];
@@ -135,8 +134,9 @@ void LogMatchStart() {
       .Int("level", skillLevel);
 }
 
-// The game ball of the lowest-ball games for the referee and the computer.
-void SetGameBall() {
+}  // namespace
+
+void SetGameBallMasks() {
   switch (gameType) {
     case GameNineBall:
       gameBallMask = 0x0040;
@@ -156,8 +156,6 @@ void SetGameBall() {
     default: break;
   }
 }
-
-}  // namespace
 
 const char* HallName(int hall) { return kHallNames[hall >= 0 && hall < 6 ? hall : 0]; }
 
@@ -208,7 +206,7 @@ void RunMatchSession(int kind) {
   sessionKind = kind;
   LoadRoom(matchSetup.hall);
   if (developerSkillLevel > 0) skillLevel = static_cast<std::int16_t>(developerSkillLevel);
-  SetGameBall();
+  SetGameBallMasks();
   LogMatchStart();
   DrawHud();
   NotifyHudShown();
@@ -238,26 +236,18 @@ void LoadRoom(int hall) {
   roomModel = loadedRoom;
   ComputePocketTargets();
 
-  hallTextureCount = 0;
   loadedTable = new TableModel();
   loadedTable->tableClass = large ? 1 : 0;
-  Texture* table = HallImage(u"Table.tga", kFormatKeyed565, 0);
-  Texture* tableAlt = HallImage(u"TableAlt.tga", kFormatKeyed565, 0);
-  hallTextures[hallTextureCount++] = table;
-  hallTextures[hallTextureCount++] = tableAlt;
-  loadedTable->SetTextures(d, table, tableAlt);
+  loadedTable->SetTextures(d, HallImage(u"Table.tga", kFormatKeyed565, 0), HallImage(u"TableAlt.tga", kFormatKeyed565, 0));
   loadedTable->Load(u"Table.fmo", hallFolder, hallArchive);
   tableModel = loadedTable;
 
-  Texture* stick = HallImage(u"Stick.tga", kFormatKeyed565, 0);
-  hallTextures[hallTextureCount++] = stick;
+  stickTextures[0] = HallImage(u"Stick.tga", kFormatKeyed565, 0);
   loadedStick = new MeshModel();
-  loadedStick->SetDevice(d, stick);
+  loadedStick->SetDevice(d, stickTextures[0]);
   if (loadedStick->Load(u"Stick.fmo", hallFolder, hallArchive)) loadedStick->Scale(81918, 81918, 65535);
-  loadedStick->textures[1] = HallImage(u"StickShoot.tga", kFormatKeyed565, 0);
-  loadedStick->textures[2] = HallImage(u"StickTip.tga", kFormatKeyed565, 0);
-  hallTextures[hallTextureCount++] = loadedStick->textures[1];
-  hallTextures[hallTextureCount++] = loadedStick->textures[2];
+  stickTextures[1] = loadedStick->textures[1] = HallImage(u"StickShoot.tga", kFormatKeyed565, 0);
+  stickTextures[2] = loadedStick->textures[2] = HallImage(u"StickTip.tga", kFormatKeyed565, 0);
   cueStickModel = loadedStick;
 
   ballNumbersTexture = HallImage(u"Numbers.tga", kFormatShadeCode8, 0);
@@ -314,8 +304,7 @@ void UnloadRoom() {
     if (d && t) d->ReleaseImage(t);
     t = nullptr;
   };
-  for (int i = 0; i < hallTextureCount; ++i) release(hallTextures[i]);
-  hallTextureCount = 0;
+  for (Texture*& t : stickTextures) release(t);
   release(ballNumbersTexture);
   for (Texture*& t : ballLightMaps) release(t);
   release(ballShadowTexture);
@@ -384,6 +373,16 @@ void PrepareResumedGame() {
     tableBalls[n].colour = ballColours[n].colour;
     tableBalls[n].stripe = ballColours[n].stripe;
   }
+  // The undo copy's carried view words as a resumed game starts them: three
+  // unit axes (2.30), then 0x20000000 twice and 11.0 (16.16).
+  constexpr std::int32_t kOne = 0x40000000;
+  savedMatch.viewTarget = Vec3{0, 0, 0};
+  savedMatch.reservedAxes[0] = Vec3{0, 0, -kOne};
+  savedMatch.reservedAxes[1] = Vec3{-kOne, 0, 0};
+  savedMatch.reservedAxes[2] = Vec3{0, -kOne, 0};
+  savedMatch.reservedWords[0] = 0x20000000;
+  savedMatch.reservedWords[1] = 0x20000000;
+  savedMatch.reservedWords[2] = 0x00B00000;
   replayBlocked = 1;
 }
 

@@ -37,6 +37,9 @@ void RunFrontEnd();
 // teardown, and the menu music again.
 void RunMatchSession(int kind);
 void LoadRoom(int hall);
+// The game ball of the lowest-ball games for the referee and the computer
+// (9-Ball, 6-Ball, 10-Ball); other games keep theirs.
+void SetGameBallMasks();
 void UnloadRoom();
 void ResetSessionState();
 void ResetCueSettings();

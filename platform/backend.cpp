@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,10 @@ int DetectBackend() {
   const char* choice = std::getenv("FELTMOOR_BACKEND");
   if (choice && std::strcmp(choice, "headless") == 0) return static_cast<int>(PlatformBackend::Headless);
   if (choice && std::strcmp(choice, "sdl") == 0) return static_cast<int>(PlatformBackend::Sdl);
+  if (choice && *choice) {
+    std::fprintf(stderr, "feltmoor: unknown FELTMOOR_BACKEND '%s' (sdl or headless)\n", choice);
+    std::exit(2);
+  }
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   bool hasDisplay = (display && *display) || (wayland && *wayland);

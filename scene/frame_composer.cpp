@@ -29,10 +29,14 @@ SectionPlane* sectionOrder[6] = {&sectionPlanes[0], &sectionPlanes[1], &sectionP
 Vec2 eyeOnTable = {0, 0};
 WORD* closeUpBuffer = nullptr;
 std::uint8_t closeUpSaved = 0;
+std::uint8_t roomHiddenByBed = 1;
 
 namespace {
 
 GapiDevice* Device() { return SceneDevice(); }
+
+// The runs of each frame row the bed fills.
+RowCover bedCover;
 
 std::int32_t Round30(std::int64_t v) {
   Pair64 p{static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)),
@@ -396,8 +400,18 @@ void RenderFrame() {
       std::memset(d->backBuffer, 0, static_cast<std::size_t>(d->width) * d->height * 2);
       if (!d->combinedValid) d->UpdateTransform();
     }
+    // The bed goes first and the room around it: the room is not drawn where
+    // the bed would cover it.
+    bool bedFirst = roomHiddenByBed && room && tableModel && tableModel->Loaded() && tableModel->device == d &&
+                    roomModel->device == d;
+    if (bedFirst) {
+      if (F) tableModel->TransformVertices();
+      bedFirst = tableModel->DrawBedFirst(&bedCover);
+      d->hidden = &bedCover;
+    }
     if (room) roomModel->Draw(F ? 1 : 0);
-    if (tableModel) tableModel->Draw(F ? 1 : 0);
+    d->hidden = nullptr;
+    if (tableModel) tableModel->Draw(F && !bedFirst ? 1 : 0, bedFirst ? &bedCover : nullptr);
   } else {
     for (int i = 0; i < visibleCount; ++i)
       if (BallSprite* s = ballSprites[visibleBalls[i]->number & 15]) s->RestoreBackground();
@@ -427,14 +441,15 @@ void RenderFrame() {
     DrawSectionsAndBalls();
   } else {
     for (int i = 0; i < visibleCount; ++i) DrawBall(*visibleBalls[i]);
-    if (tableModel) tableModel->DrawRailSection(viewSide == 3 ? 3 : 0);
+    if (tableModel) tableModel->DrawRailSection(viewSide == 3 ? 3 : 0, true);
     DrawStick();
   }
   if (cueStickModel) d->SetMatrix(0, &cueStickModel->matrix);
   if (trackingLinesShown && !aimStroking) DrawTrackingLines();
   previousFrameFull = F ? 1 : 0;
   fullRedrawPending = 0;
-  if (F && !shotRunning) DrawHud();
+  // The overlay goes over every frame that redrew the room (both of a full pair).
+  if ((F || P) && !shotRunning) DrawHud();
   if (cam) {
     cam->matrixChanged = 0;
     cam->viewChanged = 0;

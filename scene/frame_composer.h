@@ -47,6 +47,9 @@ extern SectionPlane sectionPlanes[6];
 extern SectionPlane* sectionOrder[6];
 extern Vec2 eyeOnTable;
 extern WORD* closeUpBuffer;
+// Full frames leave the room out where the bed, drawn after it, covers it (no
+// pixel differs; tests turn it off to compare).
+extern std::uint8_t roomHiddenByBed;
 // The close-up rectangle has been saved since the last frame that was not a close-up.
 extern std::uint8_t closeUpSaved;
 

@@ -5,8 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/deps.sh
 . scripts/release_tree.sh
-configure_release "$root"
-cmake --build build -j "$(nproc)" --target default_content feltmoor
+build_release_game "$root"
 exec build/game/feltmoor "$@"

@@ -11,6 +11,7 @@ ShotRecord& facts = shotRecord;
 
 void ClearShotFacts() {
   facts.firstBallHit = 0;
+  facts.firstHitTime = 0xFFFFFFFFu;
   for (int i = 0; i < kBallCount; ++i) {
     facts.railAfterContact[i] = 0;
     facts.pocketOfBall[i] = -1;
@@ -27,6 +28,7 @@ void RecordShotFacts() {
     for (int k = 0; k < n; ++k) {
       if (events[k].ball == kCueBall && events[k].contact < 16) {
         facts.firstBallHit = events[k].contact;  // a state change (0) leaves it 0
+        if (facts.firstBallHit != 0) facts.firstHitTime = eventTime;
         break;
       }
     }

@@ -18,6 +18,7 @@ struct ShotRecord {
   std::int32_t pocketedCount;        // balls on the table at the start and off it now
   std::uint32_t onTableMask;         // complement of the mask of balls off the table
   std::int8_t foulThisShot;          // 8-Ball contact foul of this shot
+  std::uint32_t firstHitTime;        // 8.24 time after the strike of the first ball contact, ~0 if none
   TableBall judgedBalls[kBallCount]; // ball table as it stood when Straight Pool judging began
 };
 

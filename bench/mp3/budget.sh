@@ -1,32 +1,29 @@
 #!/usr/bin/env bash
-# Instruction budget of the MP3 frame decoder: instructions counted by
-# callgrind inside DecodeMp3Frame per second of decoded audio, for 10 s of
+# Instruction budget of the MP3 frame decoder (run by scripts/budgets.sh):
+# instructions inside DecodeMp3Frame per second of decoded audio, for 10 s of
 # generated music (repeatable noise) encoded by lame at 44.1 kHz stereo,
-# 128 kbit/s, decoded once by mp3dec from the Release tree.
-# Prints one JSON line per workload; exits 1 when a figure is over its budget.
-# Usage: bench/mp3/budget.sh [BUILD_DIR]   (needs valgrind, sox and lame)
+# 128 kbit/s, decoded once by mp3dec.
+# Usage: bash bench/mp3/budget.sh [BUILD_DIR]   (needs valgrind, sox and lame)
 set -euo pipefail
+cd "$(dirname "$0")/../.."
 build=${1:-build}
-dec=$build/tools/mp3dec/mp3dec
-[ -x "$dec" ] || { echo "budget: $dec not built" >&2; exit 2; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-over=0
-sox -R -n -r 44100 -c 2 -b 16 "$work/music.wav" synth 10 pluck C3 pluck E3 pluck G3 \
+source scripts/callgrind.sh
+
+cmake --build "$build" --target mp3dec >/dev/null
+
+sox -R -n -r 44100 -c 2 -b 16 "$cg_work/music.wav" synth 10 pluck C3 pluck E3 pluck G3 \
   synth 10 pinknoise mix vol -6dB 2>/dev/null
-workload() { # name, budget per audio second, lame options
+workload() { # name budget lame-options...
   local name=$1 budget=$2
   shift 2
-  lame -t --quiet "$@" "$work/music.wav" "$work/$name.mp3"
-  valgrind --tool=callgrind --callgrind-out-file="$work/cg.out" --toggle-collect='DecodeMp3Frame*' \
-    "$dec" "$work/$name.mp3" "$work/out.pcm" >"$work/summary.json" 2>"$work/log"
-  local total frames rate
-  total=$(grep -E '^summary:|^totals:' "$work/cg.out" | head -1 | awk '{print $2}')
-  frames=$(sed -E 's/.*"frames_decoded": ([0-9]+).*/\1/' "$work/summary.json")
-  rate=$(sed -E 's/.*"sample_rate": ([0-9]+).*/\1/' "$work/summary.json")
-  local perSecond=$((total * rate / (frames * 1152)))
-  echo "{\"workload\": \"$name\", \"instructions\": $perSecond, \"budget\": $budget}"
-  [ "$perSecond" -le "$budget" ] || over=1
+  lame -t --quiet "$@" "$cg_work/music.wav" "$cg_work/$name.mp3"
+  local n frames rate
+  n=$(cg_count 'DecodeMp3Frame*' "$build/tools/mp3dec/mp3dec" "$cg_work/$name.mp3" "$cg_work/out.pcm")
+  frames=$(sed -E 's/.*"frames_decoded": ([0-9]+).*/\1/' "$cg_stdout")
+  rate=$(sed -E 's/.*"sample_rate": ([0-9]+).*/\1/' "$cg_stdout")
+  budget_line "mp3.$name" $((n * rate / (frames * 1152))) "$budget"
 }
-workload mp3_stereo44k_128k_per_second 20700000 -b 128 -m j
-exit $over
+# Target: 10 M a second. Until a figure reaches its target its budget is the
+# best figure reached plus 2 %, so that it cannot slip back.
+workload stereo44k_128k_per_second 13800000 -b 128 -m j
+exit $((budget_over > 0))

@@ -74,11 +74,15 @@ cp "$bin/CEAPPMGR.EXE" "$c/Program.exe"
 cp "$bin/wizdrv.exe" "$c/tools/wizdrv.exe"
 cp "$bin/Tidyset.exe" "$c/setup/Tidyset.exe"
 "$peres" --blank "$bin/Tidyset.exe" 103 2 "$c/setup/TidysetNoName.exe"
+# Payloads 3 and 4 renumbered 7 and 8: the payload list ends after 2.
+"$peres" --renumber "$bin/Tidyset.exe" 100 3 7 "$tmp/two.exe"
+"$peres" --renumber "$tmp/two.exe" 100 4 8 "$c/setup/TidysetTwo.exe"
 
 w() { wine "$@" 2>/dev/null | tr -d '\r'; local rc=${PIPESTATUS[0]}; sweep; return "$rc"; }
 drv() { w 'C:\tools\wizdrv.exe' "$@"; }
 reg_add() { w reg add "$@" /f >/dev/null; }
 reg_del() { w reg delete "$@" /f >/dev/null 2>&1 || true; }
+batches() { find "$c" -path "$c/windows" -prune -o -iname '*.bat' -print; }
 hex() { printf '%s\0' "$1" | od -An -v -tx1 | tr -d ' \n'; }
 
 apppaths='HKLM\Software\Microsoft\Windows\CurrentVersion\App Paths\CEAPPMGR.EXE'
@@ -93,6 +97,22 @@ s5="The setup files are missing information. Setup cannot continue and will exit
 
 reg_add 'HKCR\.doc' /ve /d FeltmoorTest.Document
 reg_add 'HKCR\FeltmoorTest.Document\shell\open\command' /ve /d '"C:\tools\DOCREC.EXE" "%1"'
+
+payloads_match() {
+  local n name
+  for n in 1 2 3 4; do
+    name=$("$peres" "$bin/Tidyset.exe" 101 $n | tr -d '\0')
+    "$peres" "$bin/Tidyset.exe" 100 $n | cmp -s - "$install/$name" || { echo "  $name differs"; return 1; }
+  done
+  cmp -s "$bin/Uninstall.exe" "$install/Uninstall.exe"
+}
+wait_file() { # path: waits up to 10 s for it to appear
+  local i
+  for i in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
+  return 1
+}
+file_is() { wait_file "$1" && [ "$(cat "$1")" = "$2" ]; }
+regval_is() { [ "$(drv regval "$1" "$2")" = "REG_SZ $(hex "$3")" ]; }
 
 nothing_installed() {
   [ ! -e "$install" ] && ! drv regval "$entry" DisplayName >/dev/null && [ ! -e "$ms/CEAPPMGR.EXE.cmdline" ]
@@ -131,23 +151,26 @@ check "unwritable payload: no uninstall entry, no manager started" no_entry_no_m
 check "unwritable payload: the payloads before it stay" test -s "$install/Feltmoor.ini"
 rm -rf "$install"
 
-# --- The happy path ---------------------------------------------------------------
-payloads_match() {
-  local n name
-  for n in 1 2 3 4; do
-    name=$("$peres" "$bin/Tidyset.exe" 101 $n | tr -d '\0')
-    "$peres" "$bin/Tidyset.exe" 100 $n | cmp -s - "$install/$name" || { echo "  $name differs"; return 1; }
-  done
-  cmp -s "$bin/Uninstall.exe" "$install/Uninstall.exe"
-}
-wait_file() { # path: waits up to 10 s for it to appear
-  local i
-  for i in $(seq 100); do [ -s "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
-file_is() { wait_file "$1" && [ "$(cat "$1")" = "$2" ]; }
-regval_is() { [ "$(drv regval "$1" "$2")" = "REG_SZ $(hex "$3")" ]; }
+# --- No Uninstall key to write into: string 6, and the install goes on -------------
+s6="Could not write uninstall information."
+reg_del "HKLM\\$uninstall"
+check "no Uninstall key: string 6, the manager still started" \
+  drv run "$setup" wizard Feltmoor click 1 page licence click 1031 click 1 msgbox "$s6" Setup exit\>31
+check "no Uninstall key: the manager's command line" file_is "$ms/CEAPPMGR.EXE.cmdline" "\"$manager\" \"$folder\\Feltmoor.ini\""
+reg_add "HKLM\\$uninstall"
+wait_file "$c/tools/DOCREC.EXE.cmdline" || true
+rm -rf "$install" "$ms/CEAPPMGR.EXE.cmdline" "$c/tools/DOCREC.EXE.cmdline"
 
+# --- The payload list ends at the first missing payload -----------------------------
+two_written() { [ "$(ls "$install" | tr '\n' ' ')" = "Feltmoor.ini Uninstall.exe " ]; }
+check "two payloads: the install goes on to start the manager" \
+  drv run '"C:\setup\TidysetTwo.exe"' wizard Feltmoor click 1 page licence click 1031 click 1 exit\>31
+check "two payloads: the manager's command line" file_is "$ms/CEAPPMGR.EXE.cmdline" "\"$manager\" \"$folder\\Feltmoor.ini\""
+check "two payloads: the INI and the uninstaller written, nothing else" two_written
+rm -rf "$install" "$ms/CEAPPMGR.EXE.cmdline" "$c/tools/DOCREC.EXE.cmdline"
+reg_del "HKLM\\$entry"
+
+# --- The happy path ---------------------------------------------------------------
 check "install: Finish disabled until accepted, again after do-not-accept; exit code above 31" \
   drv run "$setup" wizard Feltmoor page welcome snap 'C:\frames\welcome.bmp' click 1 page licence enabled 1 0 \
   click 1031 enabled 1 1 click 1032 enabled 1 0 click 1031 enabled 1 1 snap 'C:\frames\licence.bmp' \
@@ -182,7 +205,7 @@ guard_kept() {
   for d in "$c/Elsewhere" "$c/Other/Feltmoor" "$c"; do
     [ -e "$d/Uninstall.exe" ] && [ -e "$d/keep.txt" ] || return 1
   done
-  [ "$(drv regtree "$uninstall")" = "$before" ] && [ -z "$(find "$c/users" -iname '*.bat')" ]
+  [ "$(drv regtree "$uninstall")" = "$before" ] && [ -z "$(batches)" ]
 }
 check "guard: nothing deleted, no registry key changed, no batch written" guard_kept
 
@@ -193,11 +216,14 @@ reg_add "HKLM\\$entry\\Second" /v Depth /d 1
 before=$(drv regtree "$uninstall")
 command=$(drv regval "$entry" UninstallString | sed 's/^REG_SZ //; s/00$//; s/../\\x&/g')
 command=$(printf '%b' "$command")
-check "uninstall: the registered command runs and exits 0" drv run "$command" exit 0
+# The program file is held open for a while: the batch waits in the user's temp
+# folder, trying again until it can delete the program.
+check "uninstall: the registered command exits 0; while the program is held, its batch waits" \
+  drv holdrun "$folder\Uninstall.exe" "$command"
 gone() {
   local i
   for i in $(seq 300); do
-    [ ! -e "$install" ] && [ -z "$(find "$c/users" -iname '*.bat')" ] && return 0
+    [ ! -e "$install" ] && [ -z "$(batches)" ] && return 0
     sleep 0.1
   done
   return 1

@@ -5,6 +5,8 @@
 //   wizdrv run CMDLINE STEP...      start CMDLINE, then run the steps in order
 //   wizdrv regval KEY NAME          HKLM\KEY's value NAME as "TYPE HEX" (exit 1 when absent)
 //   wizdrv regtree KEY              every key and value below HKLM\KEY, one a line
+//   wizdrv holdrun PATH CMDLINE     run CMDLINE (exit 0 expected) while PATH is held open;
+//                                   a clean-up batch must then wait in the temp folder
 //
 // Steps (each waits up to a few seconds for its condition):
 //   wizard TITLE          the wizard frame appears with caption TITLE
@@ -149,20 +151,27 @@ bool Snap(HWND window, const char* path) {
   return ok;
 }
 
+// Starts `commandLine` as Windows would from a command prompt (no application
+// name), or fails the run.
+PROCESS_INFORMATION Start(const char* commandLine) {
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info = {};
+  std::string command = commandLine;
+  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    Fail("cannot start " + command);
+  }
+  CloseHandle(info.hThread);
+  return info;
+}
+
 const char* Arg(int argc, char** argv, int i) {
   if (i >= argc) Fail(std::string("step ") + argv[i - 1] + " needs more arguments");
   return argv[i];
 }
 
 int RunSteps(int argc, char** argv) {
-  STARTUPINFOA startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION info = {};
-  std::string command = Arg(argc, argv, 2);
-  if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
-    Fail("cannot start " + command);
-  }
-  CloseHandle(info.hThread);
+  const PROCESS_INFORMATION info = Start(Arg(argc, argv, 2));
   g_process = info.hProcess;
   g_pid = info.dwProcessId;
   WaitForInputIdle(g_process, 5000);
@@ -296,6 +305,33 @@ void PrintTree(HKEY parent, const std::string& name) {
   RegCloseKey(key);
 }
 
+// Holds `path` open (shared for reading only) while CMDLINE runs and ends with
+// 0, then checks that the file is still there a while later and that a
+// clean-up batch waits in the temp folder; then lets go of the file.
+int HoldWhileRunning(const char* path, const char* commandLine) {
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) Fail(std::string("cannot open ") + path);
+  const PROCESS_INFORMATION info = Start(commandLine);
+  DWORD code = 1;
+  if (WaitForSingleObject(info.hProcess, kWaitMs) != WAIT_OBJECT_0) Fail("the program did not end");
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  if (code != 0) Fail("exit code " + std::to_string(code) + ", expected 0");
+  Sleep(1500);
+  char pattern[MAX_PATH + 40];
+  const DWORD length = GetTempPathA(MAX_PATH, pattern);
+  if (length == 0 || length >= MAX_PATH) Fail("no temp folder");
+  lstrcatA(pattern, "*.bat");
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) Fail(std::string("no batch waits in ") + pattern);
+  FindClose(search);
+  if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) Fail(std::string(path) + " went while held");
+  std::printf("held: %s waits\n", found.cFileName);
+  CloseHandle(file);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -307,6 +343,7 @@ int main(int argc, char** argv) {
     PrintTree(HKEY_LOCAL_MACHINE, argv[2]);
     return 0;
   }
-  std::printf("usage: wizdrv run CMDLINE STEP... | regval KEY NAME | regtree KEY\n");
+  if (mode == "holdrun" && argc == 4) return HoldWhileRunning(argv[2], argv[3]);
+  std::printf("usage: wizdrv run CMDLINE STEP... | regval KEY NAME | regtree KEY | holdrun PATH CMDLINE\n");
   return 2;
 }

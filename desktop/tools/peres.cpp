@@ -1,6 +1,8 @@
 // Reads the numbered resources of a Windows program file (PE32 or PE32+).
 //   peres FILE TYPE ID            the bytes of resource TYPE/ID (first language) to stdout
 //   peres --blank FILE TYPE ID OUT  a copy of FILE whose resource TYPE/ID starts with a NUL
+//   peres --renumber FILE TYPE ID NEW OUT  a copy of FILE whose resource TYPE/ID is TYPE/NEW
+//                                   (NEW must keep the type's ids in ascending order)
 // Exits 1 with one line on stderr when the file is not a readable program or
 // the resource is absent.
 #include <cstdint>
@@ -31,6 +33,7 @@ struct Reader {
 struct Found {
   std::size_t offset = 0;  // file offset of the resource's bytes
   std::size_t size = 0;
+  std::size_t idEntry = 0;  // file offset of the id's directory entry
 };
 
 // File offset of a relative virtual address, or SIZE_MAX.
@@ -49,14 +52,18 @@ std::size_t FileOffset(Reader& r, std::size_t sections, unsigned count, std::uin
 }
 
 // The entry for `id` in the resource directory at `dir`, or 0 (with `first`,
-// the first entry whatever its id).
-std::uint32_t FindEntry(Reader& r, std::size_t base, std::uint32_t dir, std::uint32_t id, bool first) {
+// the first entry whatever its id); `at` receives the entry's file offset.
+std::uint32_t FindEntry(Reader& r, std::size_t base, std::uint32_t dir, std::uint32_t id, bool first,
+                        std::size_t* at = nullptr) {
   const std::size_t d = base + dir;
   const std::uint32_t named = r.U16(d + 12), ids = r.U16(d + 14);
   for (std::uint32_t i = 0; i < named + ids && r.ok; ++i) {
     const std::size_t e = d + 16 + 8 * i;
     const std::uint32_t name = r.U32(e);
-    if (first || (!(name & 0x80000000u) && name == id)) return r.U32(e + 4);
+    if (first || (!(name & 0x80000000u) && name == id)) {
+      if (at != nullptr) *at = e;
+      return r.U32(e + 4);
+    }
   }
   return 0;
 }
@@ -78,7 +85,8 @@ bool Locate(const Bytes& b, std::uint32_t type, std::uint32_t id, Found* found) 
 
   std::uint32_t entry = FindEntry(r, base, 0, type, false);
   if (!(entry & 0x80000000u)) return false;
-  entry = FindEntry(r, base, entry & 0x7FFFFFFFu, id, false);
+  std::size_t idEntry = 0;
+  entry = FindEntry(r, base, entry & 0x7FFFFFFFu, id, false, &idEntry);
   if (!(entry & 0x80000000u)) return false;
   entry = FindEntry(r, base, entry & 0x7FFFFFFFu, 0, true);
   if (!r.ok || entry == 0 || (entry & 0x80000000u)) return false;
@@ -87,6 +95,7 @@ bool Locate(const Bytes& b, std::uint32_t type, std::uint32_t id, Found* found) 
   if (!r.ok || at == SIZE_MAX || at > b.size() || b.size() - at < size) return false;
   found->offset = at;
   found->size = size;
+  found->idEntry = idEntry;
   return true;
 }
 
@@ -107,11 +116,13 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
   const bool blank = argc == 6 && std::string(argv[1]) == "--blank";
-  if (!blank && argc != 4) {
-    std::fprintf(stderr, "usage: peres FILE TYPE ID | peres --blank FILE TYPE ID OUT\n");
+  const bool renumber = argc == 7 && std::string(argv[1]) == "--renumber";
+  if (!blank && !renumber && argc != 4) {
+    std::fprintf(stderr, "usage: peres FILE TYPE ID | peres --blank FILE TYPE ID OUT | "
+                         "peres --renumber FILE TYPE ID NEW OUT\n");
     return argc == 2 && std::string(argv[1]) == "--help" ? 0 : 2;
   }
-  const int first = blank ? 2 : 1;
+  const int first = blank || renumber ? 2 : 1;
   std::uint32_t type = 0, id = 0;
   if (!ParseId(argv[first + 1], &type) || !ParseId(argv[first + 2], &id)) return Fail("bad resource number");
   std::ifstream in(argv[first], std::ios::binary);
@@ -121,12 +132,19 @@ int main(int argc, char** argv) {
   if (!Locate(bytes, type, id, &found)) {
     return Fail(std::string("no resource ") + argv[first + 1] + "/" + argv[first + 2] + " in " + argv[first]);
   }
-  if (blank) {
-    if (found.size == 0) return Fail("the resource is already empty");
-    bytes[found.offset] = 0;
-    std::ofstream out(argv[5], std::ios::binary);
+  if (blank || renumber) {
+    std::uint32_t newId = 0;
+    if (blank) {
+      if (found.size == 0) return Fail("the resource is already empty");
+      bytes[found.offset] = 0;
+    } else {
+      if (!ParseId(argv[5], &newId)) return Fail("bad resource number");
+      for (int k = 0; k < 4; ++k) bytes[found.idEntry + k] = static_cast<std::uint8_t>(newId >> (8 * k));
+    }
+    const char* target = argv[argc - 1];
+    std::ofstream out(target, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return out ? 0 : Fail(std::string("cannot write ") + argv[5]);
+    return out ? 0 : Fail(std::string("cannot write ") + target);
   }
   return std::fwrite(bytes.data() + found.offset, 1, found.size, stdout) == found.size ? 0 : 1;
 }

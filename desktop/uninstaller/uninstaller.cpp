@@ -39,8 +39,8 @@ bool DeleteKeyTree(HKEY key, const char* name) {
 
 void DeleteUninstallEntry(const char* name) {
   HKEY uninstall;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_CREATE_SUB_KEY | KEY_QUERY_VALUE | DELETE,
-                    &uninstall) != ERROR_SUCCESS) {
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_CREATE_SUB_KEY | KEY_QUERY_VALUE, &uninstall) !=
+      ERROR_SUCCESS) {
     return;
   }
   DeleteKeyTree(uninstall, name);
@@ -107,9 +107,11 @@ void LaunchCleanupBatch(const char* program, const char* folder) {
   char system[desktop::kMaxPath], shell[desktop::kMaxPath], command[3 * desktop::kMaxPath];
   const UINT systemLength = GetSystemDirectoryA(system, sizeof system);
   desktop::TextBuilder cmd(command, sizeof command);
-  cmd.Add('"').Add(system).Add("\\cmd.exe\" /c \"\"").Add(batch).Add("\"\"");
-  if (systemLength == 0 || systemLength >= sizeof system || !desktop::JoinPath(shell, sizeof shell, system, "cmd.exe") ||
-      !cmd.Fits()) {
+  if (systemLength != 0 && systemLength < sizeof system) {
+    cmd.Add('"').Add(system).Add("\\cmd.exe\" /c \"\"").Add(batch).Add("\"\"");
+  }
+  if (systemLength == 0 || systemLength >= sizeof system || !cmd.Fits() ||
+      !desktop::JoinPath(shell, sizeof shell, system, "cmd.exe")) {
     DeleteFileA(batch);
     return;
   }
@@ -132,18 +134,34 @@ void LaunchCleanupBatch(const char* program, const char* folder) {
   CloseHandle(process.hThread);
 }
 
+// The long form of `path` in place (a program started through a short 8.3 path
+// still matches the entry); unchanged when there is none.
+void LongForm(char (&path)[desktop::kMaxPath]) {
+  char longPath[desktop::kMaxPath];
+  const DWORD length = GetLongPathNameA(path, longPath, sizeof longPath);
+  if (length != 0 && length < sizeof longPath) lstrcpynA(path, longPath, sizeof path);
+}
+
 }  // namespace
 
 int UninstallerEntry() {
   char program[desktop::kMaxPath];
   const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
   if (length == 0 || length >= sizeof program) return 0;
-  char registered[2 * desktop::kMaxPath + 80];
-  const bool hasEntry = ReadUninstallCommand(registered, sizeof registered);
-  if (desktop::DecideUninstall(program, DESKTOP_PRODUCT, hasEntry ? registered : nullptr) !=
-      desktop::UninstallDecision::kProceed) {
-    return 0;
+  LongForm(program);
+  // The program the product's uninstall entry starts, as a quoted command.
+  char command[2 * desktop::kMaxPath + 80];
+  char registered[desktop::kMaxPath];
+  char quoted[desktop::kMaxPath + 2];
+  const char* entry = nullptr;
+  if (ReadUninstallCommand(command, sizeof command) &&
+      desktop::CommandProgram(command, registered, sizeof registered)) {
+    LongForm(registered);
+    desktop::TextBuilder text(quoted, sizeof quoted);
+    text.Add('"').Add(registered).Add('"');
+    if (text.Fits()) entry = quoted;
   }
+  if (desktop::DecideUninstall(program, DESKTOP_PRODUCT, entry) != desktop::UninstallDecision::kProceed) return 0;
   desktop::ProgramLocation location;
   if (!desktop::SplitProgramPath(program, &location)) return 0;
   LaunchCleanupBatch(program, location.folder);

@@ -1,5 +1,6 @@
 #include "game/screens/control_builder.h"
 
+#include "engine/graphics/texture.h"
 #include "engine/ui/dialog.h"
 #include "engine/ui/image_button.h"
 #include "engine/ui/list_box.h"
@@ -10,8 +11,10 @@
 namespace {
 
 constexpr WCHAR kResourceArchive[] = u"res.ark";
-// Pictures load as 32-bit pixels, turned for the display.
-constexpr int kPictureFormat = 6;
+// Pictures load in the display's own 16-bit format (a texel of alpha 0 keyed
+// out), turned for the display: a full-screen background then covers the
+// screen before it exactly, where 32-bit texels would let 1/32 of it through.
+constexpr int kPictureFormat = kFormatKeyed565;
 constexpr BYTE kPictureTurned = 1;
 
 Window* NewControl(ControlKind kind) {

@@ -1,10 +1,9 @@
 #include "game/screens/help_screens.h"
 
-#include <initializer_list>
-
 #include "engine/ui/spin_selector.h"
 #include "game/screens/control_builder.h"
 #include "game/screens/controls_screen.h"
+#include "game/screens/quick_play_screen.h"
 
 const WCHAR* const kCareerHelpText =
     u"In Career Play, you start nearly broke and only have one room to play in.  As you earn more "
@@ -212,7 +211,7 @@ int HelpRulesScreen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kMsgInitialise) {
     SetExitControls(3, 3);
     if (selector)
-      for (const WCHAR* g : {u"6-Ball", u"8-Ball", u"9-Ball", u"10-Ball", u"Rotation", u"Straight"}) selector->AddItem(g);
+      for (const WCHAR* g : kGameChoiceNames) selector->AddItem(g);
     return 1;
   }
   if (message == kMsgCommand) {

@@ -1,11 +1,14 @@
 #include "game/screens/main_menu_screen.h"
 
+#include "engine/graphics/graphics_device.h"
+#include "game/main_menu.h"
 #include "game/screens/control_builder.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/help_screens.h"
 #include "game/screens/quick_play_screen.h"
 #include "game/screens/screen_factory.h"
 #include "game/screens/settings_screen.h"
+#include "game/shell.h"
 
 MainMenuScreen* mainMenu = nullptr;
 
@@ -90,7 +93,7 @@ int MainMenuScreen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Dialog::HandleMessage(message, wParam, lParam);
 }
 
-int RunMainMenu(GraphicsDevice* device, InputEventSource* source) {
+int RunMainMenuOn(GraphicsDevice* device, InputEventSource* source) {
   MainMenuScreen* menu = new MainMenuScreen;
   menu->Build(device, source);
   mainMenu = menu;
@@ -99,3 +102,5 @@ int RunMainMenu(GraphicsDevice* device, InputEventSource* source) {
   delete menu;
   return result;
 }
+
+void RunMainMenu() { RunMainMenuOn(graphicsDevice, inputSource); }

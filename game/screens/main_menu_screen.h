@@ -29,5 +29,6 @@ class MainMenuScreen : public Dialog {
 // The running menu, while it runs.
 extern MainMenuScreen* mainMenu;
 
-// Creates, builds and runs the menu, then deletes it; returns its result (1).
-int RunMainMenu(GraphicsDevice* device, InputEventSource* source);
+// Creates and builds the menu on the device and event source, runs it with
+// mainMenu pointing at it, then deletes it; returns its result (1).
+int RunMainMenuOn(GraphicsDevice* device, InputEventSource* source);

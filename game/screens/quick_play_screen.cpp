@@ -12,6 +12,9 @@
 #include "platform/wide_format.h"
 #include "simulation/match_setup.h"
 
+const WCHAR* const kGameChoiceNames[kGameChoices] = {u"6-Ball",  u"8-Ball",   u"9-Ball",
+                                                    u"10-Ball", u"Rotation", u"Straight"};
+
 namespace {
 
 constexpr const WCHAR* kSmall = u"Small Fonts7";
@@ -45,7 +48,6 @@ const ControlSpec kQuickPlay[] = {
 };
 constexpr DWORD kRing[] = {2, 3, 4, 5};
 
-const WCHAR* const kGames[] = {u"6-Ball", u"8-Ball", u"9-Ball", u"10-Ball", u"Rotation", u"Straight"};
 const WCHAR* const kHalls[] = {u"The Garage",   u"The Hawg Pen", u"The Pit Stop",
                                u"Deep Pockets", u"Hard Times",   u"The Beach House"};
 constexpr int kOpeningGame = 1;       // 8-Ball
@@ -119,19 +121,16 @@ void QuickPlayScreen::OnInitDialog() {
     player2->SetItemData(at, static_cast<DWORD>(row));
   }
   player2->SetIndex(0);
-  for (const WCHAR* g : kGames) game->AddItem(g);
+  for (const WCHAR* g : kGameChoiceNames) game->AddItem(g);
   game->SetIndex(kOpeningGame);
   const int open = std::min<int>(preferences.highestHall, kHallCount - 1);
   for (int h = 0; h <= open; ++h) location->AddItem(kHalls[h]);
   location->SetIndex(0);
-  lengthInPoints = !(game->GetIndex() == kStraightPoolChoice);  // forces the first fill
-  FillLength();
+  FillLength(game->GetIndex() == kStraightPoolChoice);
   for (SpinSelector* s : {player2, game, location, length}) SetColumn(s);
 }
 
-void QuickPlayScreen::FillLength() {
-  const bool points = game->GetIndex() == kStraightPoolChoice;
-  if (points == lengthInPoints) return;
+void QuickPlayScreen::FillLength(bool points) {
   lengthInPoints = points;
   length->items.Clear();
   WCHAR item[32];
@@ -180,7 +179,8 @@ int QuickPlayScreen::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     if (code == 1 && control == 3) {
-      FillLength();
+      const bool points = game->GetIndex() == kStraightPoolChoice;
+      if (points != lengthInPoints) FillLength(points);  // only a change to or from Straight Pool
       return 1;
     }
   }

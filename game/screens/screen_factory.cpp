@@ -1,7 +1,8 @@
 #include "game/screens/screen_factory.h"
 
+#include "game/match_session.h"
 #include "game/screens/career_select_screen.h"
 
-ScreenFactory DefaultScreenFactory() { return ScreenFactory{RunCareerSelect, nullptr, nullptr}; }
+ScreenFactory DefaultScreenFactory() { return ScreenFactory{RunCareerSelect, RunMatchSession, PlayMovie}; }
 
 ScreenFactory screenFactory = DefaultScreenFactory();

@@ -1,5 +1,7 @@
 #include "game/screens/screen_log.h"
 
+#include <cstring>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/graphics/graphics_device.h"
 #include "engine/ui/dialog.h"
@@ -15,6 +17,9 @@ constexpr DWORD kKindImage = 3;
 constexpr DWORD kKindButton = 5;
 constexpr DWORD kKindList = 9;
 constexpr DWORD kKindSpin = 15;
+
+const Dialog* namedDialog = nullptr;
+const char* namedDialogName = nullptr;
 
 const char* KindName(DWORD kind) {
   switch (kind) {
@@ -47,8 +52,15 @@ void ResourceMissing(const char* kind, const WCHAR* name, const WCHAR* folder, c
 
 }  // namespace
 
+void NameScreenForLog(const Dialog* dialog, const char* name) {
+  namedDialog = dialog;
+  namedDialogName = name;
+}
+
 void LogScreen(Dialog* dialog) {
   if (!RunLogActive()) return;
+  const char* name = dialog->ScreenName();
+  if (dialog == namedDialog && namedDialogName && !std::strcmp(name, "Dialog")) name = namedDialogName;
   JsonValue controls = JsonValue::Array();
   for (DWORD i = 0; i < dialog->childCount; ++i) {
     Window* w = dialog->children[i];
@@ -64,7 +76,7 @@ void LogScreen(Dialog* dialog) {
     }
     controls.Value(nullptr, c);
   }
-  LogLine("screen").Int("id", dialog->id).Str("name", dialog->ScreenName()).Value("rect", RectValue(dialog->rect))
+  LogLine("screen").Int("id", dialog->id).Str("name", name).Value("rect", RectValue(dialog->rect))
       .Value("controls", controls);
 }
 

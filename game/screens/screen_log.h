@@ -12,3 +12,7 @@ void InstallScreenLog();
 
 // The `screen` line of a dialog.
 void LogScreen(Dialog* dialog);
+
+// The name the next `screen` line of this dialog carries when its class
+// gives none (null: none).
+void NameScreenForLog(const Dialog* dialog, const char* name);

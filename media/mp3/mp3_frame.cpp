@@ -31,18 +31,15 @@ int FindFrameSync(Mp3InputRing* ring) {
 }
 
 int32_t ReadRing(Mp3InputRing* ring, uint8_t* destination, int32_t n) {
-  int32_t copied = 0;
-  if (ring->read == ring->last) return 0;
-  while (copied < n) {
-    const int32_t at = ring->read;
-    destination[copied++] = ring->data[at];
-    if (at == ring->last) {
-      ring->read = ring->last;
-      break;
-    }
-    ring->read = (at + 1) & 0xFFFF;
-  }
-  return copied;
+  const int32_t fill = RingFill(ring);
+  if (fill == 0 || n <= 0) return 0;
+  // Up to and including `last`, in at most two pieces (the data wraps).
+  const int32_t count = n < fill ? n : fill;
+  const int32_t first = count < 65536 - ring->read ? count : 65536 - ring->read;
+  std::memcpy(destination, ring->data + ring->read, static_cast<size_t>(first));
+  std::memcpy(destination + first, ring->data, static_cast<size_t>(count - first));
+  ring->read = count == fill ? ring->last : (ring->read + count) & 0xFFFF;
+  return count;
 }
 
 int32_t RingFill(const Mp3InputRing* ring) {

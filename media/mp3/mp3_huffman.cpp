@@ -111,8 +111,12 @@ bool Mp3CodeSetIsPrefixFree(const Mp3CodeSet& set) {
   return true;
 }
 
-int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& r,
+int DecodeHuffmanLines(Mp3BitPointer* pointer, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& r,
                        const Mp3FrameHeader& header, int32_t budget) {
+  // A copy of the pointer, so that the stores of lines are not taken as
+  // writes to its position.
+  Mp3BitPointer copy = *pointer;
+  Mp3BitPointer* bits = &copy;
   const uint32_t start = bits->position;
   const uint32_t end = start + static_cast<uint32_t>(budget < 0 ? 0 : budget);
   bool valid = r.big_values >= 0 && 2 * r.big_values <= 576 && r.block_type >= 0 && r.block_type <= 3 &&
@@ -126,7 +130,7 @@ int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzero
   if (!valid || budget == 0) {
     std::memset(lines, 0, sizeof(int32_t) * 576);
     *nonzeroBound = 0;
-    bits->position = end;
+    pointer->position = end;
     return valid ? 0 : -2;
   }
 
@@ -163,12 +167,30 @@ int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzero
         result = -2;
         break;
       }
-      uint32_t window = Mp3PeekBits32(*bits);
+      const uint32_t window = Mp3PeekBits32(*bits);
       int length;
       const uint32_t v = Mp3LookupCode(t, window, &length);
-      bits->position += static_cast<uint32_t>(length);
       int32_t x = static_cast<int32_t>(v >> 4);
       int32_t y = static_cast<int32_t>(v & 15);
+      if (linbits == 0 || (x != 15 && y != 15)) {
+        // No linbits: the sign bits follow the code (at most 19 bits) in the
+        // same window.
+        uint32_t rest = window << length;
+        if (x != 0) {
+          if (rest >> 31) x = -x;
+          rest <<= 1;
+          ++length;
+        }
+        if (y != 0) {
+          if (rest >> 31) y = -y;
+          ++length;
+        }
+        bits->position += static_cast<uint32_t>(length);
+        lines[i] = x;
+        lines[i + 1] = y;
+        continue;
+      }
+      bits->position += static_cast<uint32_t>(length);
       if (linbits != 0 && x == 15) x += static_cast<int32_t>(Mp3ReadBits(bits, linbits));
       if (x != 0 && Mp3ReadBits(bits, 1)) x = -x;
       if (linbits != 0 && y == 15) y += static_cast<int32_t>(Mp3ReadBits(bits, linbits));
@@ -186,12 +208,20 @@ int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzero
     while (i < 574 && bits->position < end) {
       const uint32_t before = bits->position;
       int length;
-      const uint32_t v = Mp3LookupCode(q, Mp3PeekBits32(*bits), &length);
-      bits->position += static_cast<uint32_t>(length);
+      const uint32_t window = Mp3PeekBits32(*bits);
+      const uint32_t v = Mp3LookupCode(q, window, &length);
       int32_t quad[4] = {static_cast<int32_t>((v >> 3) & 1), static_cast<int32_t>((v >> 2) & 1),
                          static_cast<int32_t>((v >> 1) & 1), static_cast<int32_t>(v & 1)};
-      for (int k = 0; k < 4; ++k)
-        if (quad[k] && Mp3ReadBits(bits, 1)) quad[k] = -1;
+      // The signs follow the code (at most 6 bits) in the same window.
+      uint32_t rest = window << length;
+      for (int k = 0; k < 4; ++k) {
+        if (quad[k]) {
+          if (rest >> 31) quad[k] = -1;
+          rest <<= 1;
+          ++length;
+        }
+      }
+      bits->position += static_cast<uint32_t>(length);
       if (bits->position > end) {
         // The last quadruple overran the granule: it is not part of it.
         bits->position = before;
@@ -208,6 +238,6 @@ int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzero
   int bound = i < 576 ? i : 576;
   while (bound > 0 && lines[bound - 1] == 0) --bound;
   *nonzeroBound = bound;
-  bits->position = end;
+  pointer->position = end;
   return result;
 }

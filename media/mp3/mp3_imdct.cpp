@@ -74,10 +74,18 @@ inline void Cosine9(const int64_t* x, int64_t* out, const int32_t (*c)[4]) {
 // the transform are a fourth-kind cosine transform of size 18: twiddled
 // inputs, a second-kind transform halved into two of size 9, and a running
 // difference. The rest follow from y[17 - i] = -y[i] and y[53 - i] = y[i].
+//
+// Below 2^25 the inputs need no limit and no value of the transform reaches
+// 35 x 2^25 < 2^31, so its outputs need no saturation either: the same
+// values without the clamps.
+template <bool kSmall>
 void Long36(const int32_t* lines, int32_t* out, const int32_t* window, const Mp3Factors& f) {
   int64_t u[18];
   for (int k = 0; k < 18; ++k) {
-    const int64_t x = lines[k] > kInputLimit ? kInputLimit : lines[k] < -kInputLimit ? -kInputLimit : lines[k];
+    const int64_t x = kSmall                      ? lines[k]
+                      : lines[k] > kInputLimit  ? kInputLimit
+                      : lines[k] < -kInputLimit ? -kInputLimit
+                                                : lines[k];
     u[k] = MulQ28(x, f.longTwiddles[k]);
   }
   int64_t sums[9], halves[9], even[9], odd[9];
@@ -98,10 +106,10 @@ void Long36(const int32_t* lines, int32_t* out, const int32_t* window, const Mp3
   y[0] = v[0] >> 1;
   for (int p = 1; p < 18; ++p) y[p] = v[p] - y[p - 1];
   for (int i = 0; i < 9; ++i) {
-    const int32_t a = Saturate(y[9 + i]);
+    const int32_t a = kSmall ? static_cast<int32_t>(y[9 + i]) : Saturate(y[9 + i]);
     out[i] = Windowed(a, window[i]);
     out[17 - i] = Windowed(-a, window[17 - i]);
-    const int32_t b = Saturate(-y[8 - i]);
+    const int32_t b = kSmall ? static_cast<int32_t>(-y[8 - i]) : Saturate(-y[8 - i]);
     out[18 + i] = Windowed(b, window[18 + i]);
     out[35 - i] = Windowed(b, window[35 - i]);
   }
@@ -156,11 +164,18 @@ int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap
   for (int k = 0; k < active; ++k) {
     int32_t* last = overlap + 18 * k;
     if (k < n) {
-      if (!shortBlock)
-        Long36(lines + 18 * k, block, f.longWindows[blockType], f);
-      else if (mixedBlockFlag && k < 2)
-        Long36(lines + 18 * k, block, f.longWindows[0], f);
-      else
+      if (!shortBlock || (mixedBlockFlag && k < 2)) {
+        const int32_t* window = f.longWindows[shortBlock ? 0 : blockType];
+        uint32_t magnitudes = 0;
+        for (int i = 0; i < 18; ++i) {
+          const int32_t v = lines[18 * k + i];
+          magnitudes |= static_cast<uint32_t>(v < 0 ? ~v : v);
+        }
+        if (magnitudes < (1u << 25))
+          Long36<true>(lines + 18 * k, block, window, f);
+        else
+          Long36<false>(lines + 18 * k, block, window, f);
+      } else
         Short3x12(lines + 18 * k, block, f);
     } else {
       std::memset(block, 0, sizeof block);

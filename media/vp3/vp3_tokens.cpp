@@ -22,23 +22,22 @@ constexpr int32_t kEndsBlock = -1;
 
 inline int32_t Effect(int run, int value) { return run << 16 | static_cast<uint16_t>(value); }
 
-inline int32_t ReadTokenEffect(Vp3Decoder* d, const Vp3HuffmanTable* table) {
-  Vp3BitReader* r = &d->reader;
+inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const Vp3HuffmanTable* table) {
   // The tree walk is inlined here (the hottest call of a frame); the
   // kernel table entry is the same function.
   const int token = Vp3HuffmanWalk(r, table);
   const int extraBits = kVp3TokenExtraBits[token];
   const uint32_t extra = extraBits ? Vp3ReadBits(r, extraBits) : 0;
   switch (token) {
-    case 0: d->endOfBlockRun = 0; return kEndsBlock;
-    case 1: d->endOfBlockRun = 1; return kEndsBlock;
-    case 2: d->endOfBlockRun = 2; return kEndsBlock;
-    case 3: d->endOfBlockRun = 4 + extra - 1; return kEndsBlock;
-    case 4: d->endOfBlockRun = 8 + extra - 1; return kEndsBlock;
-    case 5: d->endOfBlockRun = 16 + extra - 1; return kEndsBlock;
+    case 0: *endOfBlockRun = 0; return kEndsBlock;
+    case 1: *endOfBlockRun = 1; return kEndsBlock;
+    case 2: *endOfBlockRun = 2; return kEndsBlock;
+    case 3: *endOfBlockRun = 4 + extra - 1; return kEndsBlock;
+    case 4: *endOfBlockRun = 8 + extra - 1; return kEndsBlock;
+    case 5: *endOfBlockRun = 16 + extra - 1; return kEndsBlock;
     case 6:
       // A run of 0 finishes every remaining coded fragment of the frame.
-      d->endOfBlockRun = extra ? extra - 1 : kVp3RunForever;
+      *endOfBlockRun = extra ? extra - 1 : kVp3RunForever;
       return kEndsBlock;
     case 7:
     case 8: return Effect(static_cast<int>(extra) + 1, 0);
@@ -64,7 +63,7 @@ inline int32_t ReadTokenEffect(Vp3Decoder* d, const Vp3HuffmanTable* table) {
 
 // Decodes one token for fragment f at coding position `position`.
 void DecodeToken(Vp3Decoder* d, int f, int position, const Vp3HuffmanTable* table) {
-  const int32_t e = ReadTokenEffect(d, table);
+  const int32_t e = ReadTokenEffect(&d->reader, &d->endOfBlockRun, table);
   if (e == kEndsBlock) {
     Finish(d, f, position);
     return;
@@ -134,28 +133,36 @@ constexpr uint32_t kZeroRun = 1u << 30;      // the fragment goes on at the posi
 constexpr uint32_t kValue = 2u << 30;        // the value (bits 0-15) at the position in bits 16-21
 constexpr uint32_t kEnded = 3u << 30;        // the fragment ends with every position taken
 
+// The state of the passes, kept apart from the decoder while they run so
+// that the queue's stores are seen not to touch it.
+struct TokenReading {
+  Vp3BitReader reader;
+  uint32_t endOfBlockRun;
+  uint32_t* queue;
+};
+
 // Reads one token for a fragment at `position` and queues what it does; a
 // fragment that goes on is counted as due at its next position. Returns
 // whether the fragment ended.
-inline bool ReadToken(Vp3Decoder* d, int position, const Vp3HuffmanTable* table, uint32_t*& queue, int* due) {
-  const int32_t e = ReadTokenEffect(d, table);
+inline bool ReadToken(TokenReading& t, int position, const Vp3HuffmanTable* table, int* due) {
+  const int32_t e = ReadTokenEffect(&t.reader, &t.endOfBlockRun, table);
   if (e == kEndsBlock) {
-    *queue++ = kEndOfBlocks | 1;
+    *t.queue++ = kEndOfBlocks | 1;
     return true;
   }
   const int at = position + (e >> 16);
   if (at >= 64) {
     // Past the last coefficient: a value there is dropped.
-    *queue++ = kEnded;
+    *t.queue++ = kEnded;
     return true;
   }
   const uint32_t value = static_cast<uint32_t>(e & 0xFFFF);
   if (value == 0) {
-    *queue++ = kZeroRun | static_cast<uint32_t>(at) << 16;
+    *t.queue++ = kZeroRun | static_cast<uint32_t>(at) << 16;
     ++due[at];
     return false;
   }
-  *queue++ = kValue | static_cast<uint32_t>(at) << 16 | value;
+  *t.queue++ = kValue | static_cast<uint32_t>(at) << 16 | value;
   if (at == 63) return true;
   ++due[at + 1];
   return false;
@@ -163,23 +170,22 @@ inline bool ReadToken(Vp3Decoder* d, int position, const Vp3HuffmanTable* table,
 
 // The fragments due at one position of one plane: `count` of them, in coded
 // order. Returns how many ended.
-inline int ReadPlanePass(Vp3Decoder* d, int position, int count, const Vp3HuffmanTable* table, uint32_t*& queue,
-                         int* due) {
+inline int ReadPlanePass(TokenReading& t, int position, int count, const Vp3HuffmanTable* table, int* due) {
   int ended = 0;
   while (count > 0) {
-    if (d->endOfBlockRun > 0) {
+    if (t.endOfBlockRun > 0) {
       // An end-of-block run from an earlier token ends fragments without bits.
       uint32_t n = static_cast<uint32_t>(count);
-      if (d->endOfBlockRun != kVp3RunForever) {
-        if (n > d->endOfBlockRun) n = d->endOfBlockRun;
-        d->endOfBlockRun -= n;
+      if (t.endOfBlockRun != kVp3RunForever) {
+        if (n > t.endOfBlockRun) n = t.endOfBlockRun;
+        t.endOfBlockRun -= n;
       }
-      *queue++ = kEndOfBlocks | n;
+      *t.queue++ = kEndOfBlocks | n;
       count -= static_cast<int>(n);
       ended += static_cast<int>(n);
       continue;
     }
-    ended += ReadToken(d, position, table, queue, due) ? 1 : 0;
+    ended += ReadToken(t, position, table, due) ? 1 : 0;
     --count;
   }
   return ended;
@@ -202,30 +208,30 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       return;
     }
   }
-  Vp3BitReader* r = &d->reader;
   int lumaDue[65] = {};
   int chromaDue[65] = {};
   lumaDue[0] = lumaCoded;
   chromaDue[0] = d->codedCount - lumaCoded;
   uint32_t* start[65];
-  uint32_t* queue = d->tokenQueue;
+  TokenReading t = {d->reader, 0, d->tokenQueue};
   int open = d->codedCount;
-  d->endOfBlockRun = 0;
-  d->lumaTable = static_cast<int>(Vp3ReadBits(r, 4));
-  d->chromaTable = static_cast<int>(Vp3ReadBits(r, 4));
+  d->lumaTable = static_cast<int>(Vp3ReadBits(&t.reader, 4));
+  d->chromaTable = static_cast<int>(Vp3ReadBits(&t.reader, 4));
   int passes = 0;
   for (int p = 0; p < 64 && open > 0; ++p) {
     if (p == 1) {
-      d->lumaTable = static_cast<int>(Vp3ReadBits(r, 4));
-      d->chromaTable = static_cast<int>(Vp3ReadBits(r, 4));
+      d->lumaTable = static_cast<int>(Vp3ReadBits(&t.reader, 4));
+      d->chromaTable = static_cast<int>(Vp3ReadBits(&t.reader, 4));
     }
     const int group = TableGroup(p);
-    start[p] = queue;
-    open -= ReadPlanePass(d, p, lumaDue[p], &d->huffman[group + d->lumaTable], queue, lumaDue);
-    open -= ReadPlanePass(d, p, chromaDue[p], &d->huffman[group + d->chromaTable], queue, chromaDue);
+    start[p] = t.queue;
+    open -= ReadPlanePass(t, p, lumaDue[p], &d->huffman[group + d->lumaTable], lumaDue);
+    open -= ReadPlanePass(t, p, chromaDue[p], &d->huffman[group + d->chromaTable], chromaDue);
     passes = p + 1;
   }
-  start[passes] = queue;
+  start[passes] = t.queue;
+  d->reader = t.reader;
+  d->endOfBlockRun = t.endOfBlockRun;
   // Fragment by fragment. `left[p]` counts the fragments still to end in the
   // end-of-block entry at the head of position p.
   uint32_t* head[64];

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
 #include "platform/wave_out_core.h"
@@ -70,19 +72,48 @@ void SDLCALL PlayCallback(void*, Uint8* stream, int length) {
   }
 }
 
+// Said once per run: without a device the game goes on in silence.
+// `why` is SDL's error where it has one to the point.
+void ReportNoDevice(const char* why) {
+  static std::once_flag once;
+  std::call_once(once, [why] {
+    const bool said = why && *why;
+    std::fprintf(stderr, "feltmoor: no audio device%s%s%s; playing without sound\n", said ? " (" : "", said ? why : "",
+                 said ? ")" : "");
+  });
+}
+
 bool StartAudio() {
+  static bool failed = false;
   if (audioStarted) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (failed) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    failed = true;
+    ReportNoDevice(SDL_GetError());
+    return false;
+  }
   audioStarted = true;
   return true;
 }
 
+// Once no device could be found or opened, the run stays silent: the
+// system's audio library is not asked (and does not complain) again.
+bool noDevice = false;
+
 }  // namespace
 
-UINT SdlWaveDeviceCount() { return StartAudio() && SDL_GetNumAudioDrivers() > 0 ? 1 : 0; }
+UINT SdlWaveDeviceCount() {
+  if (noDevice || !StartAudio()) return 0;
+  if (SDL_GetNumAudioDevices(0) == 0) {  // -1: the driver cannot tell, so try it
+    noDevice = true;
+    ReportNoDevice(nullptr);
+    return 0;
+  }
+  return 1;
+}
 
 MMRESULT SdlWaveOpen(const WAVEFORMATEX& format) {
-  if (!StartAudio()) return MMSYSERR_BADDEVICEID;
+  if (noDevice || !StartAudio()) return MMSYSERR_BADDEVICEID;
   Reporter& r = Reports();
   {
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -100,7 +131,11 @@ MMRESULT SdlWaveOpen(const WAVEFORMATEX& format) {
   SDL_AudioSpec have{};
   // No changes allowed: SDL converts to whatever the hardware takes.
   sdlDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (sdlDevice == 0) return MMSYSERR_ALLOCATED;
+  if (sdlDevice == 0) {
+    noDevice = true;
+    ReportNoDevice(SDL_GetError());
+    return MMSYSERR_ALLOCATED;
+  }
   SDL_PauseAudioDevice(sdlDevice, 0);
   return MMSYSERR_NOERROR;
 }

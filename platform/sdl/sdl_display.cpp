@@ -30,6 +30,13 @@ bool SdlDisplayIsOpen() { return window != nullptr; }
 bool SdlDisplayOpen() {
   if (window) return true;
   if (!videoStarted) {
+    // Without a display SDL would fall back to a driver that draws nowhere,
+    // and a window nobody sees would run on. Only a driver asked for by name
+    // (SDL_VIDEODRIVER) is used then.
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!(display && *display) && !(wayland && *wayland) && !(driver && *driver)) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     videoStarted = true;
   }

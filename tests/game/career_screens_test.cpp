@@ -39,6 +39,7 @@ Outcome nextOutcome = Outcome::Win;
 // as told: won or lost by the race, or put on hold.
 struct Career : Harness {
   Career() {
+    DestroyRoster(opponentRoster);  // one harness at a time owns the roster
     opponentRoster = CreateRoster();
     FreeCareers();
     preferences.showControls = 0;

@@ -627,3 +627,46 @@ TEST(ScreenContent, PicturesAndFontsInBothArchives) {
     EXPECT_TRUE(h.Events("missing").empty());
   }
 }
+
+TEST(Help, HomeAndBackCloseEveryPageWithOne) {
+  for (UINT key : {kKeyHome, kKeyEscape}) {
+    Harness h;
+    HelpMainScreen hub;
+    hub.Build(h.device.get(), &h.source);
+    EXPECT_EQ(h.Run(hub, {Key(key)}), 1);
+    HelpRulesScreen rules;
+    rules.Build(h.device.get(), &h.source);
+    EXPECT_EQ(h.Run(rules, {Key(key)}), 1);
+    HelpQuickPlayScreen quick;
+    quick.Build(h.device.get(), &h.source);
+    EXPECT_EQ(h.Run(quick, {Key(key)}), 1);
+    HelpCareerScreen career;
+    career.Build(h.device.get(), &h.source);
+    EXPECT_EQ(h.Run(career, {Key(key)}), 1);
+    EXPECT_EQ(h.started, (std::vector<DWORD>{kHelpMainScreenId, kHelpRulesScreenId, kHelpQuickPlayScreenId,
+                                             kHelpCareerScreenId}));
+  }
+}
+
+TEST(QuickPlay, LocationNamesTheOpenHallsInOrder) {
+  Harness h;
+  preferences.highestHall = 3;
+  QuickPlayScreen q;
+  q.Build(h.device.get(), &h.source);
+  h.pressKeysWhenDone = false;
+  h.Run(q, {});
+  std::vector<std::u16string> halls;
+  for (int i = 0; i < q.location->GetCount(); ++i) halls.push_back(q.location->items.Text(i));
+  EXPECT_EQ(halls, (std::vector<std::u16string>{u"The Garage", u"The Hawg Pen", u"The Pit Stop", u"Deep Pockets"}));
+  std::vector<std::u16string> games;
+  for (int i = 0; i < q.game->GetCount(); ++i) games.push_back(q.game->items.Text(i));
+  EXPECT_EQ(games,
+            (std::vector<std::u16string>{u"6-Ball", u"8-Ball", u"9-Ball", u"10-Ball", u"Rotation", u"Straight"}));
+  EXPECT_EQ(std::u16string(q.player2->items.Text(1)), u"Human");
+  const RosterEntry& first = rosterTable[q.player2->GetItemData(2)];
+  WCHAR name[64];
+  WidenString(name, 64, first.nickname);
+  const std::string rating = std::to_string(first.rating);
+  EXPECT_EQ(std::u16string(q.player2->items.Text(2)),
+            std::u16string(name) + u" (" + std::u16string(rating.begin(), rating.end()) + u")");
+}

@@ -126,6 +126,7 @@ struct SceneFixture : ::testing::Test {
     std::vector<std::string> out;
     for (const DrawCall& c : device.calls) {
       if (c.what != "draw") continue;
+      if (c.cover) out.push_back("cover");
       auto it = names.find(c.pointer);
       if (it != names.end()) out.push_back(it->second);
       if (c.mode == kModeTexturedQuads && (c.count == 18) ) out.push_back("ball");
@@ -143,6 +144,10 @@ TEST_F(SceneFixture, EmptyTableDrawsRoomTableAndAllRails) {
   const auto f = Frame();
   EXPECT_GT(Count(f, "room"), 0);
   EXPECT_EQ(Count(f, "bed"), 1);
+  // The bed goes first, its cover recorded, so that the room leaves it out.
+  EXPECT_EQ(Count(f, "cover"), 1);
+  EXPECT_EQ(f[std::find(f.begin(), f.end(), "cover") - f.begin() + 1], "bed");
+  EXPECT_LT(std::find(f.begin(), f.end(), "cover") - f.begin(), std::find(f.begin(), f.end(), "room") - f.begin());
   for (int k = 0; k < 6; ++k) EXPECT_EQ(Count(f, "rail" + std::to_string(k)), 1) << k;
   EXPECT_EQ(Count(f, "hud"), 1);
   EXPECT_EQ(visibleCount, 0);
@@ -156,9 +161,9 @@ TEST_F(SceneFixture, FullPairThenIncrementalFrames) {
   EXPECT_GT(Count(first, "room"), 0);
   EXPECT_EQ(Count(first, "hud"), 1);
   EXPECT_EQ(device.scratchUsed, 0) << "no backgrounds saved on the first full frame";
-  const auto second = Frame();  // the pair's second: full again, saves backgrounds, no overlay
+  const auto second = Frame();  // the pair's second: full again, saves backgrounds
   EXPECT_GT(Count(second, "room"), 0);
-  EXPECT_EQ(Count(second, "hud"), 0);
+  EXPECT_EQ(Count(second, "hud"), 1);  // the room drawn again covered the overlay: it is drawn again
   EXPECT_GT(device.scratchUsed, 0);
   EXPECT_EQ(visibleCount, 2);
   EXPECT_EQ(Count(second, "ball"), 2);
@@ -344,6 +349,44 @@ TEST_F(SceneFixture, NothingBehindTheTableShowsThroughItsPockets) {
   }
   playCamera = &camera;
   EXPECT_EQ(views, 34);
+}
+
+// Leaving the room out under the bed changes no pixel of a full pair, from
+// the fixed view and from orbits round the table, with balls and the stick.
+TEST_F(SceneFixture, TheRoomLeftOutUnderTheBedChangesNoPixel) {
+  Ball(0, 0.5, -20.0);
+  Ball(5, -3.0, 10.0);
+  Ball(9, 12.0, 28.0);
+  int views = 0;
+  for (int v = -1; v < 8; ++v) {
+    Camera orbit;
+    Camera* cam = &camera;
+    if (v >= 0) {
+      orbit.pitchFollowsCue = 0;
+      orbit.yaw = v * 0x8000;
+      orbit.pitch = v % 2 ? -16192 : -30000;
+      orbit.SetDistance(60 << 16);
+      orbit.AttachDevice(&device);
+      cam = &orbit;
+    }
+    std::vector<WORD> frames[2];
+    for (int hide = 0; hide < 2; ++hide) {
+      roomHiddenByBed = static_cast<std::uint8_t>(hide);
+      cam->Apply();
+      playCamera = cam;
+      fullRedrawPending = 1;
+      std::memset(device.backBuffer, 0x5A, 176 * 220 * 2);
+      Frame();
+      Frame();
+      const WORD* back = reinterpret_cast<const WORD*>(device.backBuffer);
+      frames[hide].assign(back, back + 176 * 220);
+    }
+    EXPECT_EQ(frames[0], frames[1]) << "view " << v;
+    ++views;
+  }
+  roomHiddenByBed = 1;
+  playCamera = &camera;
+  EXPECT_EQ(views, 9);
 }
 
 TEST_F(SceneFixture, CloseUpFramesTouchOnlyTheirRectangle) {

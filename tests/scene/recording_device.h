@@ -12,6 +12,7 @@ struct DrawCall {
   int mode;
   int count;
   int spanMode;
+  bool cover = false;  // made while the device recorded cover
 };
 
 class RecordingDevice : public GapiDevice {
@@ -30,7 +31,7 @@ class RecordingDevice : public GapiDevice {
   }
   int DrawIndexed(std::int32_t mode, std::int32_t transformed, const Vertex* vertices, std::int32_t vertexCount,
                   const void* faces, std::int32_t count, std::int32_t transform) override {
-    calls.push_back({"draw", faces, mode, count, spanMode});
+    calls.push_back({"draw", faces, mode, count, spanMode, coverSink != nullptr});
     return GapiDevice::DrawIndexed(mode, transformed, vertices, vertexCount, faces, count, transform);
   }
 };

@@ -9,6 +9,7 @@
 
 #include "engine/io/archive_writer.h"
 #include "platform/strings.h"
+#include "tools/support/usage_error.h"
 
 namespace {
 
@@ -25,8 +26,14 @@ const char kUsage[] =
     "extract  writes the member NAME (letter case ignored, first match, as the game\n"
     "         looks it up) to OUT; OUT \"-\" is standard output.\n";
 
+const char kUsageLine[] = "arktool create OUT.ark [--name NAME=FILE]... [FILE]... | list [--json] ARK | extract ARK NAME OUT";
+
 struct Failure : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+// A bad command line rather than a failed task.
+struct BadArguments : Failure {
+  using Failure::Failure;
 };
 
 std::vector<BYTE> ReadHostFile(const std::string& path) {
@@ -89,27 +96,27 @@ std::vector<ArchiveListing> ListArchive(const std::vector<BYTE>& archive, const 
   std::vector<ArchiveListing> listing;
   std::string error;
   if (!ReadArchiveListing(archive.data(), archive.size(), &listing, &error)) {
-    throw Failure(path + " is not a sound archive: " + error);
+    throw Failure(path + " is not an archive: " + error);
   }
   return listing;
 }
 
 int Create(const std::vector<std::string>& args) {
-  if (args.empty()) throw Failure("create needs an output archive");
+  if (args.empty()) throw BadArguments("create needs an output archive");
   std::vector<ArchiveMemberSource> members;
   for (std::size_t i = 1; i < args.size(); ++i) {
     std::string name, file;
     if (args[i] == "--name") {
-      if (i + 1 >= args.size()) throw Failure("--name needs NAME=FILE");
+      if (i + 1 >= args.size()) throw BadArguments("--name needs NAME=FILE");
       std::string spec = args[++i];
       std::size_t eq = spec.find('=');
-      if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) throw Failure("--name needs NAME=FILE, got " + spec);
+      if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) throw BadArguments("--name needs NAME=FILE, got " + spec);
       name = spec.substr(0, eq);
       file = spec.substr(eq + 1);
     } else if (args[i].rfind("--name=", 0) == 0) {
-      throw Failure("write --name NAME=FILE as two arguments");
+      throw BadArguments("write --name NAME=FILE as two arguments");
     } else if (args[i].size() > 1 && args[i][0] == '-') {
-      throw Failure("unknown option " + args[i]);
+      throw BadArguments("unknown option " + args[i]);
     } else {
       file = args[i];
       name = BaseName(file);
@@ -130,12 +137,12 @@ int List(const std::vector<std::string>& args) {
     if (a == "--json") {
       json = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      throw Failure("unknown option " + a);
+      throw BadArguments("unknown option " + a);
     } else {
       rest.push_back(a);
     }
   }
-  if (rest.size() != 1) throw Failure("list needs exactly one archive");
+  if (rest.size() != 1) throw BadArguments("list needs exactly one archive");
   std::vector<BYTE> archive = ReadHostFile(rest[0]);
   std::vector<ArchiveListing> listing = ListArchive(archive, rest[0]);
   if (json) {
@@ -152,7 +159,7 @@ int List(const std::vector<std::string>& args) {
 }
 
 int Extract(const std::vector<std::string>& args) {
-  if (args.size() != 3) throw Failure("extract needs ARK NAME OUT");
+  if (args.size() != 3) throw BadArguments("extract needs ARK NAME OUT");
   std::vector<BYTE> archive = ReadHostFile(args[0]);
   std::vector<ArchiveListing> listing = ListArchive(archive, args[0]);
   for (const ArchiveListing& e : listing) {
@@ -168,10 +175,7 @@ int Extract(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty()) {
-    std::fprintf(stderr, "arktool: error: no command (try arktool --help)\n");
-    return 2;
-  }
+  if (args.empty()) UsageError("arktool", "no command", kUsageLine);
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
@@ -184,9 +188,11 @@ int main(int argc, char** argv) {
     if (command == "create") return Create(args);
     if (command == "list") return List(args);
     if (command == "extract") return Extract(args);
-    throw Failure("unknown command " + command + " (try arktool --help)");
+    throw BadArguments("unknown command " + command);
+  } catch (const BadArguments& e) {
+    UsageError("arktool", e.what(), kUsageLine);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "arktool: error: %s\n", e.what());
+    std::fprintf(stderr, "arktool: %s\n", e.what());
     return 1;
   }
 }

@@ -20,6 +20,8 @@
 #include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
 #include "tools/content/screen_pictures.h"
+#include "tools/content/key_map_picture.h"
+#include "tools/content/play_pictures.h"
 #include "tools/content/movie_content.h"
 #include "tools/content/music_content.h"
 #include "tools/content/snd_writer.h"
@@ -27,8 +29,11 @@
 #include "tools/content/table_content.h"
 #include "tools/content/tga_writer.h"
 #include "tools/content/title_cards.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "contentgen --out DIR [--json]";
 
 void Usage(FILE* out) {
   std::fprintf(out,
@@ -69,13 +74,11 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--json")) {
       json = true;
     } else {
-      std::fprintf(stderr, "contentgen: unknown argument %s\n", argv[i]);
-      return 2;
+      UsageError("contentgen", std::string("unknown argument ") + argv[i], kUsageLine);
     }
   }
   if (out.empty()) {
-    std::fprintf(stderr, "contentgen: --out DIR is required\n");
-    return 2;
+    UsageError("contentgen", "--out DIR is required", kUsageLine);
   }
   try {
     int count = 0;
@@ -106,9 +109,13 @@ int main(int argc, char** argv) {
       const HallPicture icons = BallIcons();
       resMembers.push_back({icons.name, WriteTga(icons.argb.data(), icons.width, icons.height, 32, false)});
     }
-    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures()})
+    for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures(), PlayPictures()})
       for (const HallPicture& p : pictures)
         resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+    {
+      const HallPicture keys = KeyMapPicture();
+      resMembers.push_back({keys.name, WriteTga(keys.argb.data(), keys.width, keys.height, 32, false)});
+    }
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);

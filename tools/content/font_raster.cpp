@@ -42,11 +42,6 @@ const FontRecipe* GameFontRecipes(int* count) {
   return kFonts;
 }
 
-FontRecipe TitleFontRecipe(int pixelSize) {
-  return FontRecipe{"Title", std::string(kDejaVu) + "DejaVuSerifCondensed-Bold.ttf", pixelSize, pixelSize + pixelSize / 4,
-                    pixelSize};
-}
-
 FontStrip RasteriseFont(const FontRecipe& recipe) {
   Library library;
   FT_Face face = nullptr;

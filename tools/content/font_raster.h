@@ -23,5 +23,3 @@ inline constexpr char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu/";
 // The four fonts the game opens.
 const FontRecipe* GameFontRecipes(int* count);
 
-// A large bold serif face for titles drawn into pictures (not a game font).
-FontRecipe TitleFontRecipe(int pixelSize);

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/content/font_raster.h"
+#include "tools/content/picture_text.h"
 
 namespace {
+
+const char kTitle[] = "Feltmoor";
+constexpr int kTitleSize = 28;
 
 struct Canvas {
   int width, height;
@@ -55,24 +58,6 @@ std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, double f) {
   return ch(a >> 16 & 0xFF, b >> 16 & 0xFF) << 16 | ch(a >> 8 & 0xFF, b >> 8 & 0xFF) << 8 | ch(a & 0xFF, b & 0xFF);
 }
 
-int TextWidth(const FontStrip& f, const std::string& text) {
-  int w = 0;
-  for (char c : text)
-    if (c >= 32 && c < 127) w += f.width[c - 32];
-  return w;
-}
-
-void DrawText(Canvas& canvas, const FontStrip& f, int x, int y, const std::string& text, std::uint32_t rgb) {
-  for (char c : text) {
-    if (c < 32 || c >= 127) continue;
-    const int g = c - 32;
-    for (int row = 0; row < f.height; ++row)
-      for (int col = 0; col < f.width[g]; ++col)
-        canvas.blend(x + col, y + row, rgb, f.coverage[static_cast<std::size_t>(row) * f.rowBytes + f.column[g] + col]);
-    x += f.width[g];
-  }
-}
-
 // Felt-green cloth lit from above, inside a dark wooden frame.
 Canvas MainMenu() {
   Canvas c(220, 176, 0xFF000000u);
@@ -99,13 +84,8 @@ Canvas MainMenu() {
     c.disc(b.x, b.y, 6.5, b.rgb);
     c.disc(b.x - 2, b.y - 2.5, 1.8, Lerp(b.rgb, 0xFFFFFF, 0.7));
   }
-  const FontStrip title = RasteriseFont(TitleFontRecipe(30));
-  const std::string name = "Feltmoor";
-  const int w = TextWidth(title, name);
-  const int x = (220 - w) / 2, y = 9;
-  DrawText(c, title, x + 2, y + 2, name, 0x041008);
-  DrawText(c, title, x, y, name, 0xF0D890);
-  c.fill(x, y + title.height + 1, x + w, y + title.height + 2, 0xB89850);
+  const int w = PictureTextWidth(kTitle, PictureFont::SerifBold, kTitleSize);
+  c.fill((220 - w) / 2, 47, (220 + w) / 2, 48, 0xB89850);
   for (int top : kMenuPlateTop) {
     c.rounded(kMenuPlateLeft + 1, top + 1.5, kMenuPlateRight + 1, top + kMenuPlateHeight + 1.5, 5, 0x041008, 160);
     c.rounded(kMenuPlateLeft, top, kMenuPlateRight, top + kMenuPlateHeight, 5, 0xB89850);
@@ -152,9 +132,6 @@ Canvas Bill() {
   c.rounded(3, 3, 189, 71, 3, 0x123A24);
   c.rounded(6, 5, 186, 69, 2, 0x3C7852);
   c.rounded(7, 6, 185, 68, 2, 0x0E3020);
-  const FontStrip digits = RasteriseFont(TitleFontRecipe(14));
-  DrawText(c, digits, 9, 26, "$", 0x8CC8A0);
-  DrawText(c, digits, 192 - 9 - TextWidth(digits, "$"), 26, "$", 0x8CC8A0);
   return c;
 }
 
@@ -180,13 +157,31 @@ Canvas Glyph(std::uint32_t face, bool home) {
 
 HallPicture Named(const char* name, Canvas c) { return HallPicture{name, c.width, c.height, std::move(c.px)}; }
 
+// The game's name over the cloth, with a dark shadow.
+HallPicture MainMenuPicture() {
+  HallPicture p = Named("MainMenu.tga", MainMenu());
+  const int x = (220 - PictureTextWidth(kTitle, PictureFont::SerifBold, kTitleSize)) / 2, y = 10;
+  DrawPictureText(p, x + 2, y + 2, kTitle, PictureFont::SerifBold, kTitleSize, 0x041008);
+  DrawPictureText(p, x, y, kTitle, PictureFont::SerifBold, kTitleSize, 0xF0D890);
+  return p;
+}
+
+// A dollar sign at each end of the bill.
+HallPicture BillPicture() {
+  HallPicture p = Named("Bill.tga", Bill());
+  const int w = PictureTextWidth("$", PictureFont::SerifBold, 14);
+  DrawPictureText(p, 10, 26, "$", PictureFont::SerifBold, 14, 0x8CC8A0);
+  DrawPictureText(p, 192 - 10 - w, 26, "$", PictureFont::SerifBold, 14, 0x8CC8A0);
+  return p;
+}
+
 }  // namespace
 
 std::vector<HallPicture> ScreenPictures() {
   std::vector<HallPicture> out;
-  out.push_back(Named("MainMenu.tga", MainMenu()));
+  out.push_back(MainMenuPicture());
   out.push_back(Named("HardTimes.tga", HardTimes()));
-  out.push_back(Named("Bill.tga", Bill()));
+  out.push_back(BillPicture());
   out.push_back(Named("Back.tga", Glyph(0xB03020, false)));
   out.push_back(Named("Home.tga", Glyph(0x208040, true)));
   return out;

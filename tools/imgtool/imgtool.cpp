@@ -16,15 +16,36 @@
 #include "engine/graphics/image_decode.h"
 #include "engine/graphics/texture.h"
 #include "engine/io/byte_stream.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "imgtool decode IN OUT.png [--format N] [--json]";
+
+[[noreturn]] void Misused(const std::string& fault) { UsageError("imgtool", fault, kUsageLine); }
+
+// The pixel formats the texture loader stores.
+bool KnownFormat(long f) {
+  switch (f) {
+    case kFormatPaletted:
+    case kFormatRgb565:
+    case kFormatRgb24:
+    case kFormatArgb32:
+    case kFormatKeyed565:
+    case kFormatAlpha8:
+    case kFormatShadeCode8:
+      return true;
+    default:
+      return false;
+  }
+}
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: imgtool decode IN OUT.png [--format N] [--json]\n"
                "Loads IN (TGA, paletted or JPEG, told apart by content) as the game's texture\n"
                "loader does, in pixel format N (default 6), and writes it upright as a PNG:\n"
-               "  6 and other 32-bit codes: colour with alpha; 7: RGB565, 0 (the colour key)\n"
+               "  6: colour with alpha; 7: RGB565, 0 (the colour key)\n"
                "  transparent; 4: RGB565; 5: 24-bit; 1, 8, 9: the 8-bit values as grey.\n"
                "  --json   print the picture's kind, size and format as JSON\n");
 }
@@ -116,22 +137,23 @@ int main(int argc, char** argv) {
     Usage(stdout);
     return 0;
   }
-  if (argc < 4 || std::strcmp(argv[1], "decode") != 0) {
-    Usage(stderr);
-    return 2;
-  }
+  if (argc < 2) Misused("no command");
+  if (std::strcmp(argv[1], "decode") != 0) Misused(std::string("unknown command ") + argv[1]);
+  if (argc < 4) Misused("decode needs IN and OUT.png");
   int format = 6;
   bool json = false;
   for (int i = 4; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--format") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--format")) {
+      if (i + 1 >= argc) Misused("--format needs a number");
       char* end = nullptr;
       long v = std::strtol(argv[++i], &end, 10);
-      if (*end != 0 || v < 0 || v > 65535) return Fail(std::string("bad format ") + argv[i]);
+      if (*argv[i] == 0 || *end != 0 || !KnownFormat(v))
+        Misused(std::string("unknown format ") + argv[i] + " (1, 4, 5, 6, 7, 8 or 9)");
       format = static_cast<int>(v);
     } else if (!std::strcmp(argv[i], "--json")) {
       json = true;
     } else {
-      return Fail(std::string("unknown argument ") + argv[i]);
+      Misused(std::string("unknown argument ") + argv[i]);
     }
   }
   std::ifstream in(argv[2], std::ios::binary);

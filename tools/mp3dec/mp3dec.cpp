@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "media/mp3/mp3_decoder.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "mp3dec IN.mp3 OUT.pcm";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "mp3dec: %s\n", message.c_str());
@@ -30,7 +33,10 @@ int main(int argc, char** argv) {
         "global_gain was above 210).\n");
     return 0;
   }
-  if (argc != 3) return Fail("usage: mp3dec IN.mp3 OUT.pcm (see --help)");
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] == '-' && argv[i][1] != 0) UsageError("mp3dec", std::string("unknown option ") + argv[i], kUsageLine);
+  }
+  if (argc != 3) UsageError("mp3dec", argc < 3 ? "expected IN.mp3 and OUT.pcm" : "too many arguments", kUsageLine);
   std::FILE* in = std::fopen(argv[1], "rb");
   if (!in) return Fail(std::string("cannot open ") + argv[1]);
   std::vector<uint8_t> file;

@@ -14,8 +14,11 @@
 #include "platform/sdl/sdl_display.h"
 #include "tools/render_demo/demo_scene.h"
 #include "tools/support/panel_output.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] = "render_demo --out FILE.png [--frames N] [--window] [--view FILE.png] [--gdi] [--landscape] [--json]";
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
@@ -47,8 +50,7 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       frames = std::strtol(argv[++i], &end, 10);
       if (!end || *end || frames < 1 || frames > 1000000) {
-        std::fprintf(stderr, "render_demo: --frames needs a whole number from 1 to 1000000\n");
-        return 2;
+        UsageError("render_demo", "--frames needs a whole number from 1 to 1000000", kUsageLine);
       }
       framesGiven = true;
     } else if (a == "--view" && i + 1 < argc) {
@@ -62,13 +64,11 @@ int main(int argc, char** argv) {
     } else if (a == "--json") {
       json = true;
     } else {
-      std::fprintf(stderr, "render_demo: unknown or incomplete option '%s' (see --help)\n", a.c_str());
-      return 2;
+      UsageError("render_demo", "unknown or incomplete option '" + a + "'", kUsageLine);
     }
   }
   if (out.empty() && view.empty() && !window) {
-    std::fprintf(stderr, "render_demo: --out FILE.png is required unless --window is given\n");
-    return 2;
+    UsageError("render_demo", "--out FILE.png is required unless --window is given", kUsageLine);
   }
   SelectPlatformBackend(window ? PlatformBackend::Sdl : PlatformBackend::Headless);
   PanelSetLayout(landscape ? PanelLayout::Landscape : PanelLayout::Portrait);
@@ -76,8 +76,8 @@ int main(int argc, char** argv) {
   device->gdiMode = gdi ? 1 : 0;
   device->Init(nullptr, 176, 220, 16, nullptr);
   if (window && !SdlDisplayIsOpen()) {
-    std::fprintf(stderr, "render_demo: no window could be opened (is there a display?)\n");
-    return 1;
+    std::fprintf(stderr, "render_demo: no display to open a window on\n");
+    return 2;
   }
   device->SetFieldOfView(0.41866669f, &projectionScale);
   std::unique_ptr<DemoScene, void (*)(DemoScene*)> scene(CreateDemoScene(device->rotated != 0), DeleteDemoScene);

@@ -13,8 +13,13 @@
 #include "scene/frame_composer.h"
 #include "tools/scene_demo/demo_hall.h"
 #include "tools/support/panel_output.h"
+#include "tools/support/usage_error.h"
 
 namespace {
+
+const char kUsageLine[] =
+    "scene_demo [--out FILE.png] [--view FILE.png] [--hall N] [--window] [--frames N] [--content DIR] [--no-room] "
+    "[--no-balls] [--json]";
 
 void Usage(std::FILE* to) {
   std::fprintf(to,
@@ -62,13 +67,11 @@ int main(int argc, char** argv) {
       content = argv[++i];
     } else if (a == "--hall" && i + 1 < argc) {
       if (!ParseNumber(argv[++i], 0, 5, &hall)) {
-        std::fprintf(stderr, "scene_demo: --hall needs a number from 0 to 5\n");
-        return 2;
+        UsageError("scene_demo", "--hall needs a number from 0 to 5", kUsageLine);
       }
     } else if (a == "--frames" && i + 1 < argc) {
       if (!ParseNumber(argv[++i], 1, 1000000, &frames)) {
-        std::fprintf(stderr, "scene_demo: --frames needs a whole number from 1 to 1000000\n");
-        return 2;
+        UsageError("scene_demo", "--frames needs a whole number from 1 to 1000000", kUsageLine);
       }
       framesGiven = true;
     } else if (a == "--window") {
@@ -80,13 +83,11 @@ int main(int argc, char** argv) {
     } else if (a == "--json") {
       json = true;
     } else {
-      std::fprintf(stderr, "scene_demo: unknown or incomplete option '%s' (see --help)\n", a.c_str());
-      return 2;
+      UsageError("scene_demo", "unknown or incomplete option '" + a + "'", kUsageLine);
     }
   }
   if (out.empty() && view.empty() && !window) {
-    std::fprintf(stderr, "scene_demo: --out FILE.png is required unless --window is given\n");
-    return 2;
+    UsageError("scene_demo", "--out FILE.png is required unless --window is given", kUsageLine);
   }
   SetHostFolders(content, "");
   SelectPlatformBackend(window ? PlatformBackend::Sdl : PlatformBackend::Headless);
@@ -98,11 +99,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (window && !SdlDisplayIsOpen()) {
-    std::fprintf(stderr, "scene_demo: no window could be opened (is there a display?)\n");
-    return 1;
+    std::fprintf(stderr, "scene_demo: no display to open a window on\n");
+    return 2;
   }
   Camera& camera = h.camera;
   GapiDevice* device = h.device.get();
+  if (window) {
+    // Turning in the window: round the table's centre, the eye where it is.
+    const std::int32_t centre[3] = {0, 0, 0};
+    camera.MoveLookAtKeepEye(centre);
+  }
 
   long drawn = 0;
   for (long f = 0; window ? (!framesGiven || f < frames) : f < frames; ++f) {

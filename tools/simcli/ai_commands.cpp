@@ -181,6 +181,7 @@ void LoadLayout(const std::string& path) {
     tableBalls[n].colour = ballColours[n].colour;
     tableBalls[n].stripe = ballColours[n].stripe;
   }
+  LayoutBalls listed;
   for (const Json& b : balls->items) {
     if (b.kind != Json::Object) Fail("each ball must be an object");
     const double n = Number(b, "ball", 0, true);
@@ -191,6 +192,7 @@ void LoadLayout(const std::string& path) {
     if (std::fabs(x) > 100 || std::fabs(y) > 100 || xr < tableGeometry.minX || xr > tableGeometry.maxX ||
         yr < tableGeometry.minY || yr > tableGeometry.maxY)
       Fail("ball " + std::to_string(int(n)) + " lies outside the cushions");
+    listed.Add(int(n), xr, yr);
     tableBalls[int(n)].position = Vec3{xr, 0, yr};
     tableBalls[int(n)].state = kAtRest;
   }
@@ -217,7 +219,7 @@ void LoadLayout(const std::string& path) {
 
 int ParseGame(const std::string& s) {
   const int g = GameFromName(s);
-  if (g < 1) Fail("bad game '" + s + "' (straight, eight, nine, rotation, six, ten)");
+  if (g < 1) Misused("bad game '" + s + "' (straight, eight, nine, rotation, six, ten)");
   return g;
 }
 
@@ -225,13 +227,13 @@ int ParseGame(const std::string& s) {
 
 int RunAiTurn(int argc, char** argv) {
   auto a = ParseOptions(argc, argv, 2, {"--game", "--level", "--seed", "--layout", "--table"});
-  if (!a.count("--game") || !a.count("--level") || !a.count("--seed")) Fail("aiturn needs --game, --level and --seed");
+  if (!a.count("--game") || !a.count("--level") || !a.count("--seed")) Misused("aiturn needs --game, --level and --seed");
   const int game = ParseGame(a["--game"]);
   const int level = static_cast<int>(Integer(a["--level"], "level", kMinSkillLevel, kMaxSkillLevel));
   const auto seed = static_cast<std::uint32_t>(Integer(a["--seed"], "seed", 0, 0xFFFFFFFFll));
   bool large = false;
   if (a.count("--table")) {
-    if (a["--table"] != "small" && a["--table"] != "large") Fail("bad table '" + a["--table"] + "' (small or large)");
+    if (a["--table"] != "small" && a["--table"] != "large") Misused("bad table '" + a["--table"] + "' (small or large)");
     large = a["--table"] == "large";
   }
   SetUpMatch(game, large, seed, 20);
@@ -256,8 +258,7 @@ int RunAiTurn(int argc, char** argv) {
   o << ",\"shot\":" << ShotJson() << "," << StatsJson(r);
   if (r.ok) {
     PlayComputerShot();
-    o << ",\"verdict\":" << int(match.verdict) << ",\"reason\":" << int(match.reason)
-      << ",\"firstHit\":" << int(shotRecord.firstBallHit) << ",\"scratch\":" << int(shotRecord.scratch)
+    o << "," << VerdictJson(match.verdict, match.reason) << ",\"firstHit\":" << int(shotRecord.firstBallHit) << ",\"scratch\":" << int(shotRecord.scratch)
       << ",\"pocketed\":[";
     bool first = true;
     for (int n = 0; n < kBallCount; ++n) {
@@ -277,7 +278,7 @@ int RunAiVsAi(int argc, char** argv) {
   auto a = ParseOptions(argc, argv, 2, {"--game", "--games", "--level", "--seed", "--table", "--points", "--max-shots", "--turns"});
   const bool printTurns = a.count("--turns") && a["--turns"] == "1";
   if (!a.count("--game") || !a.count("--games") || !a.count("--level") || !a.count("--seed"))
-    Fail("aivsai needs --game, --games, --level and --seed");
+    Misused("aivsai needs --game, --games, --level and --seed");
   const int game = ParseGame(a["--game"]);
   const int games = static_cast<int>(Integer(a["--games"], "game count", 1, 100000));
   const int level = static_cast<int>(Integer(a["--level"], "level", kMinSkillLevel, kMaxSkillLevel));
@@ -286,7 +287,7 @@ int RunAiVsAi(int argc, char** argv) {
   const int maxShots = a.count("--max-shots") ? static_cast<int>(Integer(a["--max-shots"], "max shots", 1, 100000)) : 400;
   bool large = false;
   if (a.count("--table")) {
-    if (a["--table"] != "small" && a["--table"] != "large") Fail("bad table '" + a["--table"] + "' (small or large)");
+    if (a["--table"] != "small" && a["--table"] != "large") Misused("bad table '" + a["--table"] + "' (small or large)");
     large = a["--table"] == "large";
   }
   SetUpMatch(game, large, seed, points);
@@ -319,10 +320,9 @@ int RunAiVsAi(int argc, char** argv) {
       const int flagsBefore = match.flags, ownerBefore = match.groupOwner;
       PlayComputerShot();
       if (printTurns) {
-        std::printf("{\"turn\":%d,\"shooter\":%d,\"flags\":%d,\"groupOwner\":%d,\"shot\":%s,%s,\"verdict\":%d,"
-                    "\"reason\":%d,\"firstHit\":%d}\n",
+        std::printf("{\"turn\":%d,\"shooter\":%d,\"flags\":%d,\"groupOwner\":%d,\"shot\":%s,%s,%s,\"firstHit\":%d}\n",
                     shots, shooter, flagsBefore, ownerBefore, ShotJson().c_str(), StatsJson(r).c_str(),
-                    int(match.verdict), int(match.reason), int(shotRecord.firstBallHit));
+                    VerdictJson(match.verdict, match.reason).c_str(), int(shotRecord.firstBallHit));
       }
       ++shots;
       if (match.verdict == VerdictFoul || match.verdict == VerdictScratch) ++fouls[shooter];

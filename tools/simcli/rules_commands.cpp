@@ -324,9 +324,9 @@ Stroke SetUpGameBreak(int game, bool large, std::uint32_t seed, std::int32_t spe
 int RunSelfplay(int argc, char** argv) {
   Options args = ParseOptions(argc, argv, 2, {"--game", "--shots", "--seed", "--table", "--race", "--mode", "--points", "--balls"});
   if (!args.count("--game") || !args.count("--shots") || !args.count("--seed"))
-    Fail("selfplay needs --game, --shots and --seed");
+    Misused("selfplay needs --game, --shots and --seed");
   const int game = GameFromName(args["--game"]);
-  if (game < 0) Fail("bad game '" + args["--game"] + "' (practice, straight, eight, nine, rotation, six, ten)");
+  if (game < 0) Misused("bad game '" + args["--game"] + "' (practice, straight, eight, nine, rotation, six, ten)");
   const long long shots = Integer(args["--shots"], "shot count", 1, 10000000);
   const auto seed = static_cast<std::uint64_t>(Integer(args["--seed"], "seed", 0, 0x7FFFFFFFFFFFFFFFll));
   const int race = args.count("--race") ? static_cast<int>(Integer(args["--race"], "race", 1, 99)) : 3;
@@ -338,7 +338,7 @@ int RunSelfplay(int argc, char** argv) {
     if (args["--table"] == "large") {
       large = true;
     } else if (args["--table"] != "small") {
-      Fail("bad table '" + args["--table"] + "' (small or large)");
+      Misused("bad table '" + args["--table"] + "' (small or large)");
     }
   }
   bool vsComputer = false;
@@ -346,7 +346,7 @@ int RunSelfplay(int argc, char** argv) {
     if (args["--mode"] == "computer") {
       vsComputer = true;
     } else if (args["--mode"] != "two") {
-      Fail("bad mode '" + args["--mode"] + "' (two or computer)");
+      Misused("bad mode '" + args["--mode"] + "' (two or computer)");
     }
   }
 
@@ -451,7 +451,7 @@ int RunSelfplay(int argc, char** argv) {
         first = false;
       }
     }
-    line << "],\"verdict\":" << int(match.verdict) << ",\"reason\":" << int(match.reason) << ",\"score\":["
+    line << "]," << VerdictJson(match.verdict, match.reason) << ",\"score\":["
          << match.score[0] << "," << match.score[1] << "],\"gamesWon\":[" << match.gamesWon[0] << ","
          << match.gamesWon[1] << "],\"fouls\":[" << match.fouls[0] << "," << match.fouls[1]
          << "],\"next\":" << int(match.shooter) << ",\"ballInHand\":\"" << BallInHandName(match.flags)
@@ -470,7 +470,7 @@ int RunSelfplay(int argc, char** argv) {
     }
     line << "}";
     std::printf("%s\n", line.str().c_str());
-    ++counts["verdict " + std::to_string(match.verdict) + " reason " + std::to_string(match.reason)];
+    ++counts[VerdictText(match.verdict, match.reason)];
 
     if (match.flags & ShotMatchOver) {
       // A new match: Straight Pool starts from nothing; in the other games the

@@ -66,6 +66,25 @@ constexpr const char* kUsage =
     "  --turns 1 adds a line per turn (shot, search counters, verdict).\n";
 
 
+// The synopsis of one command from the usage text (with its continuation
+// lines), or the list of commands.
+std::string CommandUsage(const std::string& cmd) {
+  const std::string text = kUsage;
+  const std::size_t at = text.find("\n  simcli " + cmd + " ");
+  if (at == std::string::npos) return "simcli break|selfplay|shot|fuzz|aiturn|aivsai ... (see simcli --help)";
+  std::string line;
+  std::size_t from = at + 3;
+  for (;;) {
+    const std::size_t end = text.find('\n', from);
+    std::string part = text.substr(from, end - from);
+    part.erase(0, part.find_first_not_of(' '));
+    line += (line.empty() ? "" : " ") + part;
+    if (end == std::string::npos || text.compare(end + 1, 6, "      ") != 0) break;
+    from = end + 1;
+  }
+  return line;
+}
+
 double Radii(std::int32_t v) { return v / 65536.0; }
 std::int32_t FromRadii(double v, const char* what) {
   if (!std::isfinite(v) || std::fabs(v) > 30000.0) Fail(std::string("value out of range: ") + what);
@@ -141,26 +160,26 @@ Args ParseArgs(int argc, char** argv, int from, std::initializer_list<const char
 
 int GameNumber(const std::string& s) {
   const int game = GameFromName(s);
-  if (game < 0) Fail("bad game '" + s + "' (practice, straight, eight, nine, rotation, six, ten)");
+  if (game < 0) Misused("bad game '" + s + "' (practice, straight, eight, nine, rotation, six, ten)");
   return game;
 }
 
 bool TableArg(const std::string& s) {
   if (s == "small") return false;
   if (s == "large") return true;
-  Fail("bad table '" + s + "' (small or large)");
+  Misused("bad table '" + s + "' (small or large)");
 }
 
 int RunBreak(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--game", "--table", "--seed", "--speed"});
-  if (!a.Has("--game") || !a.Has("--table") || !a.Has("--seed")) Fail("break needs --game, --table and --seed");
+  if (!a.Has("--game") || !a.Has("--table") || !a.Has("--seed")) Misused("break needs --game, --table and --seed");
   const int game = GameNumber(a.Get("--game"));
   const bool large = TableArg(a.Get("--table"));
   const auto seed = static_cast<std::uint32_t>(Integer(a.Get("--seed"), "seed", 0, 0xFFFFFFFFll));
   double speed = game == 1 ? 144.0 : 640.0;
   if (a.Has("--speed")) {
     speed = std::atof(a.Get("--speed").c_str());
-    if (!(speed >= 0 && speed <= 640.0)) Fail("bad speed (0 to 640)");
+    if (!(speed >= 0 && speed <= 640.0)) Misused("bad speed (0 to 640)");
   }
   Strike(SetUpGameBreak(game, large, seed, FromRadii(speed, "speed")));
   ShotLog log;
@@ -202,7 +221,7 @@ bool InPocketRegion(const Vec3& p) {
 
 int RunShot(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--layout", "--stroke"});
-  if (!a.Has("--layout") || !a.Has("--stroke")) Fail("shot needs --layout and --stroke");
+  if (!a.Has("--layout") || !a.Has("--stroke")) Misused("shot needs --layout and --stroke");
   Json layout, stroke;
   try {
     layout = JsonReader(ReadFile(a.Get("--layout"))).Parse();
@@ -213,13 +232,14 @@ int RunShot(int argc, char** argv) {
   if (layout.kind != Json::Object || stroke.kind != Json::Object) Fail("layout and stroke must be JSON objects");
   bool large = false;
   if (const Json* t = layout.Find("table")) {
-    if (t->kind != Json::String) Fail("table must be \"small\" or \"large\"");
-    large = TableArg(t->text);
+    if (t->kind != Json::String || (t->text != "small" && t->text != "large")) Fail("table must be \"small\" or \"large\"");
+    large = t->text == "large";
   }
   SetUpTable(large);
   ClearTable();
   const Json* balls = layout.Find("balls");
   if (balls == nullptr || balls->kind != Json::Array) Fail("layout needs a \"balls\" array");
+  LayoutBalls listed;
   for (const Json& b : balls->items) {
     if (b.kind != Json::Object) Fail("each ball must be an object");
     const double n = NumberField(b, "ball", 0, true);
@@ -231,6 +251,7 @@ int RunShot(int argc, char** argv) {
     if ((x < tableGeometry.minX || x > tableGeometry.maxX || y < tableGeometry.minY || y > tableGeometry.maxY) &&
         !InPocketRegion(Vec3{x, 0, y}))
       Fail("ball " + std::to_string(int(n)) + " lies outside the cushions");
+    listed.Add(static_cast<int>(n), x, y);
     PlaceBall(static_cast<int>(n), x, y);
   }
   if (tableBalls[0].state == kPocketed) Fail("the layout has no cue ball (ball 0)");
@@ -445,7 +466,7 @@ Stroke RandomShot(std::mt19937_64& rng, bool* large) {
 int RunFuzz(int argc, char** argv) {
   const Args a = ParseArgs(argc, argv, 2, {"--shots", "--seed", "--print"});
   const long long print = a.Has("--print") ? Integer(a.Get("--print"), "shot to print", 0, 100000000) : -1;
-  if (!a.Has("--shots") || !a.Has("--seed")) Fail("fuzz needs --shots and --seed");
+  if (!a.Has("--shots") || !a.Has("--seed")) Misused("fuzz needs --shots and --seed");
   const long long shots = Integer(a.Get("--shots"), "shot count", 1, 100000000);
   const auto seed = static_cast<std::uint64_t>(Integer(a.Get("--seed"), "seed", 0, 0x7FFFFFFFFFFFFFFFll));
   simulationHooks.playSoundEffect = RecordSound;
@@ -514,11 +535,12 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   const std::string cmd = argv[1];
+  SetUsageLine(CommandUsage(cmd));
   if (cmd == "break") return RunBreak(argc, argv);
   if (cmd == "shot") return RunShot(argc, argv);
   if (cmd == "fuzz") return RunFuzz(argc, argv);
   if (cmd == "selfplay") return RunSelfplay(argc, argv);
   if (cmd == "aiturn") return RunAiTurn(argc, argv);
   if (cmd == "aivsai") return RunAiVsAi(argc, argv);
-  Fail("unknown command '" + cmd + "' (break, shot, fuzz, selfplay, aiturn or aivsai; see --help)");
+  Misused("unknown command '" + cmd + "'");
 }

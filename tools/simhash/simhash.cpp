@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/runtime.h"
 #include "simulation/sim_hooks.h"
@@ -11,6 +12,7 @@
 #include "simulation/table_geometry.h"
 #include "simulation/fixed_math.h"
 #include "tools/simhash/rules_hash.h"
+#include "tools/support/usage_error.h"
 
 namespace {
 
@@ -224,8 +226,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc > 1) {
-    std::fprintf(stderr, "simhash: unexpected argument '%s'\n", argv[1]);
-    return 2;
+    UsageError("simhash", std::string("unexpected argument '") + argv[1] + "'", "simhash");
   }
   Fnv64 f;
   HashRandom(f);

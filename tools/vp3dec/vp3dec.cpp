@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "media/vp3/vp3_decoder.h"
+#include "tools/support/usage_error.h"
 #include "tools/vp3dec/vp3_stream_file.h"
 
 namespace {
+
+const char kUsageLine[] = "vp3dec [--filter-before-border] IN.vp3s OUT.yuv";
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "vp3dec: %s\n", message.c_str());
@@ -42,12 +45,12 @@ int main(int argc, char** argv) {
     if (arg == "--filter-before-border") {
       filterBeforeBorder = true;
     } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg);
+      UsageError("vp3dec", "unknown option " + arg, kUsageLine);
     } else {
       paths.push_back(arg);
     }
   }
-  if (paths.size() != 2) return Fail("expected IN.vp3s and OUT.yuv (see --help)");
+  if (paths.size() != 2) UsageError("vp3dec", "expected IN.vp3s and OUT.yuv", kUsageLine);
   std::vector<uint8_t> bytes;
   if (!Vp3ReadWholeFile(paths[0], &bytes)) return Fail("cannot read " + paths[0]);
   Vp3StreamFile stream;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/support/usage_error.h"
 #include "tools/vp3dec/vp3_stream_file.h"
 #include "tools/vp3enc/vp3_encoder.h"
 
@@ -67,8 +68,22 @@ void MakePicture(const std::string& pattern, int frame, Picture* pic) {
   }
 }
 
-void Usage() {
-  std::printf(
+const char kUsageLine[] =
+    "vp3enc --size WxH --frames N --pattern moving|pan|noise OUT.vp3s [--ref REF.yuv] [--quality Q] [--keyint K]";
+
+[[noreturn]] void Misused(const std::string& fault) { UsageError("vp3enc", fault, kUsageLine); }
+
+// A whole decimal number, nothing after it.
+bool ParseInt(const std::string& s, int* out) {
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != 0 || v < -(1L << 30) || v > (1L << 30)) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+void Usage(std::FILE* to) {
+  std::fprintf(to,
       "usage: vp3enc --size WxH --frames N --pattern moving|pan|noise OUT.vp3s [--ref REF.yuv]\n"
       "              [--quality Q] [--keyint K]\n"
       "Makes a test picture sequence, encodes it in VP3-compatible mode and writes the\n"
@@ -81,6 +96,10 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc < 2) {
+    Usage(stderr);
+    return 2;
+  }
   int width = 0, height = 0, frames = -1, quality = 40, keyint = 64;
   std::string pattern, outPath, refPath;
   for (int i = 1; i < argc; ++i) {
@@ -92,38 +111,36 @@ int main(int argc, char** argv) {
     };
     std::string v;
     if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
       return 0;
     } else if (arg == "--size") {
-      if (!value(&v) || std::sscanf(v.c_str(), "%dx%d", &width, &height) != 2) return Fail("bad --size");
+      char rest = 0;
+      if (!value(&v) || std::sscanf(v.c_str(), "%dx%d%c", &width, &height, &rest) != 2) Misused("--size needs WxH");
     } else if (arg == "--frames") {
-      if (!value(&v)) return Fail("bad --frames");
-      frames = std::atoi(v.c_str());
+      if (!value(&v) || !ParseInt(v, &frames)) Misused("--frames needs a number");
     } else if (arg == "--pattern") {
-      if (!value(&pattern)) return Fail("bad --pattern");
+      if (!value(&pattern)) Misused("--pattern needs moving, pan or noise");
     } else if (arg == "--ref") {
-      if (!value(&refPath)) return Fail("bad --ref");
+      if (!value(&refPath)) Misused("--ref needs a file");
     } else if (arg == "--quality") {
-      if (!value(&v)) return Fail("bad --quality");
-      quality = std::atoi(v.c_str());
+      if (!value(&v) || !ParseInt(v, &quality)) Misused("--quality needs a number");
     } else if (arg == "--keyint") {
-      if (!value(&v)) return Fail("bad --keyint");
-      keyint = std::atoi(v.c_str());
+      if (!value(&v) || !ParseInt(v, &keyint)) Misused("--keyint needs a number");
     } else if (!arg.empty() && arg[0] == '-') {
-      return Fail("unknown option " + arg);
+      Misused("unknown option " + arg);
     } else if (outPath.empty()) {
       outPath = arg;
     } else {
-      return Fail("more than one output file");
+      Misused("more than one output file");
     }
   }
   if (width <= 0 || height <= 0 || width % 16 || height % 16 || width > 4096 || height > 4096)
-    return Fail("--size must be positive multiples of 16, at most 4096");
-  if (frames < 1 || frames > 100000) return Fail("--frames must be 1..100000");
-  if (pattern != "moving" && pattern != "pan" && pattern != "noise") return Fail("--pattern must be moving, pan or noise");
-  if (quality < 0 || quality > 63) return Fail("--quality must be 0..63");
-  if (keyint < 1 || keyint > 1 << 20) return Fail("--keyint must be positive");
-  if (outPath.empty()) return Fail("missing OUT.vp3s (see --help)");
+    Misused("--size must be positive multiples of 16, at most 4096");
+  if (frames < 1 || frames > 100000) Misused("--frames must be 1-100000");
+  if (pattern != "moving" && pattern != "pan" && pattern != "noise") Misused("--pattern must be moving, pan or noise");
+  if (quality < 0 || quality > 63) Misused("--quality must be 0-63");
+  if (keyint < 1 || keyint > 1 << 20) Misused("--keyint must be 1-1048576");
+  if (outPath.empty()) Misused("missing OUT.vp3s");
 
   Vp3Encoder encoder;
   std::string error;

@@ -19,18 +19,34 @@ printf 'a.txt\t796\t5\nGarage.mp3\t801\t3000\nempty.dat\t3801\t0\n' | cmp - list
 [ "$(wc -c < t.ark)" -eq 3801 ]
 "$tool" --help | grep -q '^usage: arktool create'
 
+# A failed task: status 1 and one line. A bad command line: status 2, the
+# fault and the usage line.
 fails() {
-  if "$tool" "$@" 2> err; then echo "should have failed: $*"; exit 1; fi
+  status=0
+  "$tool" "$@" 2> err || status=$?
+  [ "$status" -eq 1 ] || { echo "status $status, not 1: $*"; exit 1; }
   [ "$(wc -l < err)" -eq 1 ] || { echo "not one line: $*"; cat err; exit 1; }
-  grep -q '^arktool: error: ' err
+  grep -q '^arktool: ' err
+}
+misused() {
+  status=0
+  "$tool" "$@" 2> err || status=$?
+  [ "$status" -eq 2 ] || { echo "status $status, not 2: $*"; exit 1; }
+  [ "$(wc -l < err)" -eq 2 ] && sed -n 2p err | grep -q '^usage: arktool ' || { echo "no usage line: $*"; cat err; exit 1; }
 }
 head -c 100 t.ark > cut.ark
 fails list cut.ark
+grep -q '^arktool: cut.ark is not an archive: ' err
 fails extract t.ark missing out
 fails extract cut.ark a.txt out
 fails create x.ark a.txt --name A.TXT=a.txt
 fails create x.ark nonexistent
-fails list
-fails frobnicate
+misused list
+misused frobnicate
+misused
+misused create
+misused create x.ark --name
+misused list --bogus t.ark
+misused extract t.ark a.txt
 [ ! -e x.ark ] && [ ! -e out ]
 echo ok
