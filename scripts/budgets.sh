@@ -35,10 +35,10 @@ physics() { # workload shots budget
 # Budgets: the targets are 1.3 M a break, 1.6 M an 8-Ball break and 0.2 M a
 # random shot; until a figure reaches its target its budget is the best figure
 # reached plus 2 %, so that it cannot slip back.
-physics break15 32 2445000
-physics break8 32 2745000
+physics break15 32 2043000
+physics break8 32 2298000
 physics random 200 200000
-physics random16 200 365000
+physics random16 200 327000
 
 # The computer opponent at level 12 over whole games:
 # `simcli aivsai --game G --games 2 --level 12 --seed 1`, a turn being
@@ -62,8 +62,8 @@ turns() { # game mean-budget largest-budget poll-budget
   budget_line "ai.$1.largest_turn" "$largest" "$3"
   budget_line "ai.$1.longest_poll" "$poll" "$4"
 }
-turns straight 11257000 26758000 1609000
-turns eight 10000000 21897000 1117000
+turns straight 10805000 26095000 1541000
+turns eight 10000000 21014000 1064000
 
 status=0
 [ "$budget_over" -gt 0 ] && status=1

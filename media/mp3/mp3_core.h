@@ -72,16 +72,16 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
 int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap[576], int32_t nonzeroBound,
                 int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 
-// The synthesis history of one channel. Output samples j and 32 - j read two
-// of the 32 words each time slot stores (one at even ages, one at odd), so
-// each pair keeps, per parity of the ring position, the words of the 16
-// latest slots in the order the window taps want them: the run read for one
-// slot is 16 contiguous values (each slot is stored at its ring index and
-// again 16 places on).
+// The synthesis history of one channel: per ring index, the transform of
+// that slot as the 32 output samples read it at even ages, then at odd ages
+// (the words of each in output-sample order, for four-lane dot products).
 struct Mp3SynthesisState {
-  int32_t runs[17][2][32];
+  float words[16][2][32];
   int32_t position;  // ring index of the latest slot, 0..15
 };
 
-// One time slot: 32 subband samples (Q26) to 32 PCM samples.
+// One time slot: 32 subband samples (Q26) to 32 PCM samples, in single
+// precision. SynthesizePcm uses the target's SIMD lanes; SynthesizePcmPlain
+// is the same arithmetic in plain C++ and gives the same bits.
 int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
+int SynthesizePcmPlain(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);

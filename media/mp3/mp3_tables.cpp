@@ -147,11 +147,11 @@ void Build(Mp3Factors* f) {
   for (int i = 0; i < 12; ++i) f->shortWindow[i] = ToFixed(std::sin(kPi / 12.0 * (i + 0.5)), 30);
   for (int n = 2; n <= 32; n *= 2)
     for (int k = 0; k < n / 2; ++k)
-      f->dctFactors[n / 2 - 1 + k] = ToFixed(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))), 27);
+      f->synthesisDctFactors[n / 2 - 1 + k] = static_cast<float>(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))));
 
-  // Output sample j sums, over the 16 most recent positions t, one stored
-  // word X_t[index] with the window tap D[64 (t / 2) + j] (even t) or
-  // D[64 (t / 2) + 32 + j] (odd t), with the sign the V symmetry gives.
+  // Output sample j sums, over the 16 most recent slots t, one transform
+  // output X_t[index] with the window tap D[64 (t / 2) + j] (even t) or
+  // D[64 (t / 2) + 32 + j] (odd t), with the sign the symmetry gives.
   for (int j = 0; j < 32; ++j) {
     for (int t = 0; t < 16; ++t) {
       int index;
@@ -174,9 +174,8 @@ void Build(Mp3Factors* f) {
         sign = -1.0;
         index = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
       }
-      f->synthesisWindow[j][t] = ToFixed(sign * d, 30);
-      f->synthesisTaps[j][t] = f->synthesisWindow[j][t];
-      f->synthesisIndex[j][t] = static_cast<uint8_t>(index);
+      f->synthesisTaps[t][j] = static_cast<float>(sign * d * 32768.0);
+      f->synthesisWordIndex[32 * (t & 1) + j] = static_cast<uint8_t>(index);
     }
   }
 }

@@ -53,10 +53,15 @@ struct Mp3Factors {
   int32_t longWindows[4][36];      // per block type, Q30
   int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q29
   int32_t shortWindow[12];         // Q30
-  int32_t dctFactors[31];          // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k, Q27
-  int32_t synthesisWindow[32][16]; // per output sample and V position, sign folded, Q30
-  uint8_t synthesisIndex[32][16];  // which of the 32 stored words each tap reads
-  int64_t synthesisTaps[32][16];   // synthesisWindow widened, for 64-bit products straight from memory
+  // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k.
+  float synthesisDctFactors[31];
+  // The window tap of each output sample j at each age t of the 16 slots it
+  // sums, D[64 (t / 2) + j] (even t) or D[64 (t / 2) + 32 + j] (odd t), with
+  // the sign the symmetry of the transform's outputs gives, times 32768.
+  alignas(16) float synthesisTaps[16][32];
+  // The transform output each word of a slot's history holds: 32 read at
+  // even ages, then 32 at odd ones.
+  uint8_t synthesisWordIndex[64];
 };
 
 const Mp3Factors& Mp3GetFactors();

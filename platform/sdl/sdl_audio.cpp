@@ -96,11 +96,11 @@ bool StartAudio() {
   return true;
 }
 
-}  // namespace
-
 // Once no device could be found or opened, the run stays silent: the
 // system's audio library is not asked (and does not complain) again.
 bool noDevice = false;
+
+}  // namespace
 
 UINT SdlWaveDeviceCount() {
   if (noDevice || !StartAudio()) return 0;

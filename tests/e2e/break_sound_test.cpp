@@ -59,8 +59,10 @@ BreakRun Break(const std::string& name, bool stroke) {
   const fs::path wav = FreshFolder(name + "_wav") / "break.wav";
   spec.env["FELTMOOR_AUDIO_WAV"] = wav.string();
   // The break: the stroke key held 1.2 s once the opening flight is over;
-  // then the in-game key 0 leaves the match and the game.
-  spec.script = stroke ? "8000 hold soft2 1200\n14000 key 0\n" : "14000 key 0\n";
+  // then the in-game menu (key 0) quits the match ("Quit Match", confirmed),
+  // and with it the game.
+  spec.script = stroke ? "8000 hold soft2 1200\n" : "";
+  spec.script.append("14000 key 0\n14100 key up\n14200 key action\n14300 key home\n");
   BreakRun r;
   r.run = RunGame(spec);
   r.wav = ReadWav(wav);

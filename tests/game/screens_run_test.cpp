@@ -123,12 +123,12 @@ TEST(ScreensRun, QuickPlayStartsTheChosenMatch) {
     prefs.seekp(20);
     prefs.put(5);
   }
-  // Player 2 the weakest computer player, 9-Ball, Hard Times, a race to 5; "0" ends the match.
+  // Player 2 the weakest computer player, 9-Ball, Hard Times, a race to 5; "0" and Quit Match end it.
   const Outcome o = RunGame(folder,
                             Steps({"key right", "key action", "key up", "key up", "key right", "key up", "key right",
                                    "key up", "key up", "key up", "key up", "key right", "key up", "key up",
                                    "key home"}) +
-                                Steps({"key 0"}, 12000) +
+                                Steps({"key 0", "key up", "key action", "key home"}, 12000) +
                                 Steps({"key left", "key left", "key action"}, 14000) +
                                 Steps({"quit-check"}, 14200 + kQuitDrain),
                             false);

@@ -376,6 +376,31 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
   }
 }
 
+// The SIMD and the plain form of the synthesis are one arithmetic: the same
+// PCM and the same history, bit for bit, from silence and faint signals to
+// clipping ones, interleaved and not.
+TEST(Mp3Synthesis, SimdAndPlainFormsGiveTheSameBits) {
+  std::mt19937 rng(11);
+  for (int stride : {1, 2}) {
+    Mp3SynthesisState simd = {};
+    Mp3SynthesisState plain = {};
+    for (int slot = 0; slot < 400; ++slot) {
+      int32_t samples[32];
+      const int bits = 4 + slot % 28;  // magnitudes up to 2^4 .. 2^31
+      for (int k = 0; k < 32; ++k) {
+        const uint32_t r = rng();
+        samples[k] = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+      }
+      int16_t a[64] = {};
+      int16_t b[64] = {};
+      ASSERT_EQ(SynthesizePcm(samples, a, &simd, stride), 0);
+      ASSERT_EQ(SynthesizePcmPlain(samples, b, &plain, stride), 0);
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "stride " << stride << " slot " << slot;
+      ASSERT_EQ(std::memcmp(&simd, &plain, sizeof simd), 0) << "stride " << stride << " slot " << slot;
+    }
+  }
+}
+
 TEST(Mp3Huffman, LinbitsSignsAndCount1) {
   // Table 24 (4 linbits): 15 with all linbits set is 30; then a count1
   // quadruple of table B.

@@ -82,11 +82,11 @@ TEST(Mp3Tables, FixedPointFactors) {
   EXPECT_NEAR(f.mediumPowers[63 - 16] / 8388608.0, std::pow(63.0, 4.0 / 3.0), 1e-6);
   EXPECT_LT(f.mediumPowers[63 - 16], 0x80000000u);
   // The synthesis window peaks at D[256] = 1.144989014; no output sample's 16
-  // taps add up to more than 4 (the accumulator's headroom).
+  // taps add up to more than 4 (full scale 32768 each).
   EXPECT_NEAR(kMp3SynthesisWindowHalf[256] / 65536.0, 1.144989014, 1e-9);
   for (int j = 0; j < 32; ++j) {
     double sum = 0;
-    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisWindow[j][t] / 1073741824.0);
+    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisTaps[t][j] / 32768.0);
     EXPECT_LT(sum, 4.0);
   }
 }
