@@ -186,7 +186,8 @@ TEST(FeltmoorRun, ClosingTheWindowQuitsPromptlyAfterSaving) {
     int quitBy;  // virtual ms
   } kCases[] = {
       {"menu", {}, 6500, 6700},
-      {"movie", {"--movie", "3"}, 800, 1000},
+      // A movie's soundtrack drains the device's two buffers (up to 523 ms) on the way out.
+      {"movie", {"--movie", "3"}, 800, 1400},
       {"match", {"--match", "hall=5"}, 1000, 1200},
       // The splash sleeps on; the close is handled when it ends at 6000 (the
       // music started just then drains its two device buffers on the way out).
@@ -289,7 +290,7 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   EXPECT_EQ(cut.exitCode, 0);
   const std::string ended = FirstLine(cut, "movie");
   EXPECT_TRUE(Has(ended, "\"played\":true")) << ended;
-  EXPECT_LE(Int(ended, "t"), 700);
+  EXPECT_LE(Int(ended, "t"), 500 + 523 + 100);  // the key, then the soundtrack's two device buffers drained
 
   spec.name = "movie7";
   spec.args = {"--movie", "7"};
