@@ -69,8 +69,15 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
                      const Mp3GranuleInfo* records, const Mp3FrameHeader& header, int32_t work[576],
                      int32_t* zeroedBands = nullptr);
 
-int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap[576], int32_t nonzeroBound,
+// The hybrid inverse transform of one channel's granule: Q26 lines in, 18
+// slots of 32 subband samples out (slot t at 32 t), in single precision with
+// full scale 1.0; `overlap` keeps each slot's second half in the same layout.
+// InverseMdct uses the target's SIMD lanes; InverseMdctPlain is the same
+// arithmetic in plain C++ and gives the same bits.
+int InverseMdct(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t nonzeroBound,
                 int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+int InverseMdctPlain(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t nonzeroBound,
+                     int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 
 // The synthesis history of one channel: per ring index, the transform of
 // that slot as the 32 output samples read it at even ages, then at odd ages
@@ -80,8 +87,8 @@ struct Mp3SynthesisState {
   int32_t position;  // ring index of the latest slot, 0..15
 };
 
-// One time slot: 32 subband samples (Q26) to 32 PCM samples, in single
-// precision. SynthesizePcm uses the target's SIMD lanes; SynthesizePcmPlain
+// One time slot: 32 subband samples (full scale 1.0) to 32 PCM samples, in
+// single precision. SynthesizePcm uses the target's SIMD lanes; SynthesizePcmPlain
 // is the same arithmetic in plain C++ and gives the same bits.
-int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
-int SynthesizePcmPlain(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
+int SynthesizePcm(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
+int SynthesizePcmPlain(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);

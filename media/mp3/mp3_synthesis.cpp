@@ -34,15 +34,13 @@ inline void FastDct(const float* x, float* out, const float* factors) {
 }
 
 template <class L>
-int Synthesize(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
+int Synthesize(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
   if (state->position < 0 || state->position > 15) return -2;
   const Mp3Factors& f = Mp3GetFactors();
   const int pos = (state->position + 15) & 15;
   state->position = pos;
-  float in[32];
   float x[32];
-  for (int k = 0; k < 32; ++k) in[k] = static_cast<float>(subbandSamples[k]) * (1.0f / 67108864.0f);
-  FastDct<32>(in, x, f.synthesisDctFactors);
+  FastDct<32>(subbandSamples, x, f.synthesisDctFactors);
   float* words = state->words[pos][0];
   for (int j = 0; j < 64; ++j) words[j] = x[f.synthesisWordIndex[j]];
 
@@ -75,10 +73,10 @@ int Synthesize(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState
 
 }  // namespace
 
-int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
+int SynthesizePcm(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
   return Synthesize<Mp3Lanes>(subbandSamples, pcm, state, stride);
 }
 
-int SynthesizePcmPlain(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
+int SynthesizePcmPlain(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
   return Synthesize<Mp3PlainLanes>(subbandSamples, pcm, state, stride);
 }

@@ -121,9 +121,12 @@ void Build(Mp3Factors* f) {
   static const double kAlias[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
   for (int i = 0; i < 8; ++i) {
     double root = std::sqrt(1.0 + kAlias[i] * kAlias[i]);
-    f->aliasCs[i] = ToFixed(1.0 / root, 31);
-    f->aliasCa[i] = ToFixed(kAlias[i] / root, 31);
+    f->aliasCsF[i] = static_cast<float>(1.0 / root);
+    f->aliasCaF[i] = static_cast<float>(kAlias[i] / root);
   }
+  auto splat = [](float* lanes, double v) {
+    for (int l = 0; l < 4; ++l) lanes[l] = static_cast<float>(v);
+  };
 
   // Windows of the four block types (type 2 is only used by the short transform).
   double window[4][36];
@@ -135,16 +138,20 @@ void Build(Mp3Factors* f) {
     window[3][i] = i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12.0 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal;
   }
   for (int type = 0; type < 4; ++type)
-    for (int i = 0; i < 36; ++i) f->longWindows[type][i] = ToFixed(window[type][i], 30);
-  for (int k = 0; k < 18; ++k) f->longTwiddles[k] = ToFixed(2.0 * std::cos((2 * k + 1) * kPi / 72.0), 28);
-  for (int k = 0; k < 9; ++k) f->longHalving[k] = ToFixed(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / 36.0)), 28);
+    for (int i = 0; i < 36; ++i) splat(f->imdctWindows[type][i], i < 9 ? window[type][i] : -window[type][i]);
+  for (int k = 0; k < 18; ++k) splat(f->imdctTwiddles[k], 2.0 * std::cos((2 * k + 1) * kPi / 72.0));
+  for (int k = 0; k < 9; ++k) splat(f->imdctHalving[k], 1.0 / (2.0 * std::cos((2 * k + 1) * kPi / 36.0)));
   for (int j = 0; j < 9; ++j)
-    for (int k = 0; k < 4; ++k) f->nineCosines[j][k] = ToFixed(std::cos(j * (2 * k + 1) * kPi / 18.0), 28);
+    for (int k = 0; k < 4; ++k) splat(f->imdctNineCosines[j][k], std::cos(j * (2 * k + 1) * kPi / 18.0));
   for (int r = 0; r < 6; ++r) {
     const int i = r < 3 ? r : r + 3;
-    for (int k = 0; k < 6; ++k) f->shortCosines[r][k] = ToFixed(std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)), 29);
+    for (int k = 0; k < 6; ++k) splat(f->imdctShortCosines[r][k], std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)));
   }
-  for (int i = 0; i < 12; ++i) f->shortWindow[i] = ToFixed(std::sin(kPi / 12.0 * (i + 0.5)), 30);
+  for (int i = 0; i < 12; ++i) {
+    const double w = std::sin(kPi / 12.0 * (i + 0.5));
+    splat(f->imdctShortWindow[i], i >= 3 && i < 6 ? -w : w);
+  }
+  for (int l = 0; l < 4; ++l) f->imdctOddSubbandSigns[l] = (l & 1) ? -1.0f : 1.0f;
   for (int n = 2; n <= 32; n *= 2)
     for (int k = 0; k < n / 2; ++k)
       f->synthesisDctFactors[n / 2 - 1 + k] = static_cast<float>(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))));

@@ -45,14 +45,19 @@ struct Mp3Factors {
   uint32_t largePowers[8206 - 128]; // i^(4/3), i 129..8206, Q14
   int32_t quarterPowers[4];        // 2^(-f/4), Q31 (1.0 as 0x7FFFFFFF)
   int32_t intensityRatios[7];      // is_ratio / (1 + is_ratio), Q31
-  int32_t aliasCs[8];              // alias butterflies, Q31
-  int32_t aliasCa[8];
-  int32_t longTwiddles[18];        // 2 cos((2k + 1) pi / 72), Q28
-  int32_t longHalving[9];          // 1 / (2 cos((2k + 1) pi / 36)), Q28
-  int32_t nineCosines[9][4];       // cos(j (2k + 1) pi / 18), Q28
-  int32_t longWindows[4][36];      // per block type, Q30
-  int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q29
-  int32_t shortWindow[12];         // Q30
+  // The inverse transform's factors in single precision, each repeated in
+  // four lanes.
+  float aliasCsF[8];               // alias butterflies
+  float aliasCaF[8];
+  alignas(16) float imdctTwiddles[18][4];        // 2 cos((2k + 1) pi / 72)
+  alignas(16) float imdctHalving[9][4];          // 1 / (2 cos((2k + 1) pi / 36))
+  alignas(16) float imdctNineCosines[9][4][4];   // cos(j (2k + 1) pi / 18)
+  // Per block type; the symmetry's signs folded in (outputs 9..35 negated).
+  alignas(16) float imdctWindows[4][36][4];
+  // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8.
+  alignas(16) float imdctShortCosines[6][6][4];
+  alignas(16) float imdctShortWindow[12][4];     // outputs 3..5 negated
+  alignas(16) float imdctOddSubbandSigns[4];     // 1, -1, 1, -1
   // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k.
   float synthesisDctFactors[31];
   // The window tap of each output sample j at each age t of the 16 slots it

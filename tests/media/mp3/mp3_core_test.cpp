@@ -299,7 +299,7 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
   for (const auto& kind : kinds) {
     SCOPED_TRACE(testing::Message() << "block type " << kind.type << (kind.mixed ? " mixed" : ""));
     std::mt19937 rng(kind.type * 2 + kind.mixed);
-    int32_t overlap[576] = {};
+    float overlap[576] = {};
     int32_t previous = 0;
     FloatImdct model;
     for (int granule = 0; granule < 3; ++granule) {
@@ -310,31 +310,64 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
         lines[i] = i < bound ? static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22) : 0;
         in[i] = lines[i] / kQ26;
       }
-      int32_t out[576];
+      float out[576];
       double want[576];
       ASSERT_EQ(InverseMdct(lines, out, overlap, bound, &previous, kind.type, kind.mixed ? 1 : 0), 0);
       model.Run(in, want, kind.type, kind.mixed);
       for (int i = 0; i < 576; ++i) {
-        ASSERT_NEAR(out[i] / kQ26, want[i], 2e-6) << "granule " << granule << " sample " << i;
+        ASSERT_NEAR(out[i], want[i], 2e-6) << "granule " << granule << " sample " << i;
       }
     }
   }
 }
 
+// The SIMD and the plain form of the inverse transform are one arithmetic:
+// the same subband samples and overlap, bit for bit, over every block kind,
+// shrinking and growing bounds and magnitudes up to saturated lines.
+TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
+  struct {
+    int type;
+    int mixed;
+  } kinds[] = {{0, 0}, {1, 0}, {3, 0}, {2, 0}, {2, 1}};
+  std::mt19937 rng(5);
+  alignas(16) float overlapSimd[576] = {};
+  alignas(16) float overlapPlain[576] = {};
+  int32_t previousSimd = 0;
+  int32_t previousPlain = 0;
+  for (int granule = 0; granule < 200; ++granule) {
+    const auto& kind = kinds[granule % 5];
+    const int bound = static_cast<int>(rng() % 577);
+    const int bits = 2 + granule % 30;
+    int32_t lines[576] = {};
+    for (int i = 0; i < bound; ++i) {
+      const uint32_t r = rng();
+      lines[i] = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+    }
+    alignas(16) float a[576];
+    alignas(16) float b[576];
+    ASSERT_EQ(InverseMdct(lines, a, overlapSimd, bound, &previousSimd, kind.type, kind.mixed), 0);
+    ASSERT_EQ(InverseMdctPlain(lines, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "granule " << granule;
+    ASSERT_EQ(std::memcmp(overlapSimd, overlapPlain, sizeof overlapSimd), 0) << "granule " << granule;
+    ASSERT_EQ(previousSimd, previousPlain);
+  }
+}
+
 TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
-  int32_t overlap[576];
-  for (int i = 0; i < 576; ++i) overlap[i] = (i % 18) < 18 && i < 5 * 18 ? 1000 + i : 0;
+  // The overlap of slot t and subband k is at 32 t + k.
+  float overlap[576];
+  for (int i = 0; i < 576; ++i) overlap[i] = i % 32 < 5 ? static_cast<float>(1000 + 18 * (i % 32) + i / 32) : 0.0f;
   int32_t lines[576] = {};
-  int32_t out[576];
+  float out[576];
   int32_t previous = 5;
   ASSERT_EQ(InverseMdct(lines, out, overlap, 0, &previous, 0, 0), 0);
   EXPECT_EQ(previous, 1);  // (0 + 26) / 18
   for (int k = 0; k < 32; ++k)
     for (int t = 0; t < 18; ++t) {
-      const int32_t expected = k < 5 ? ((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0;
+      const float expected = k < 5 ? static_cast<float>((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0.0f;
       EXPECT_EQ(out[32 * t + k], expected) << "subband " << k << " slot " << t;
     }
-  for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0);
+  for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0.0f);
 }
 
 TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
@@ -342,13 +375,13 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
   Mp3SynthesisState state = {};
   std::vector<double> fifo(1024, 0.0);
   for (int slot = 0; slot < 40; ++slot) {
-    int32_t samples[32];
+    float samples[32];
     double s[32];
     for (int k = 0; k < 32; ++k) {
       // Loud enough now and then to clip.
       const int range = slot > 30 ? (1 << 28) : (1 << 24);
-      samples[k] = static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2;
-      s[k] = samples[k] / kQ26;
+      samples[k] = static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / 67108864.0f;
+      s[k] = samples[k];
     }
     int16_t pcm[64];
     ASSERT_EQ(SynthesizePcm(samples, pcm, &state, 2), 0);
@@ -385,11 +418,12 @@ TEST(Mp3Synthesis, SimdAndPlainFormsGiveTheSameBits) {
     Mp3SynthesisState simd = {};
     Mp3SynthesisState plain = {};
     for (int slot = 0; slot < 400; ++slot) {
-      int32_t samples[32];
-      const int bits = 4 + slot % 28;  // magnitudes up to 2^4 .. 2^31
+      float samples[32];
+      const int bits = 4 + slot % 28;  // magnitudes up to 2^-22 .. 2^5 of full scale
       for (int k = 0; k < 32; ++k) {
         const uint32_t r = rng();
-        samples[k] = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+        const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+        samples[k] = static_cast<float>(q) / 67108864.0f;
       }
       int16_t a[64] = {};
       int16_t b[64] = {};
