@@ -69,26 +69,36 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
                      const Mp3GranuleInfo* records, const Mp3FrameHeader& header, int32_t work[576],
                      int32_t* zeroedBands = nullptr);
 
+// A granule's 18 slots of 32 subband samples, full scale 1.0, as the
+// synthesis reads them: slot t of subband k at [t / 4][k][t % 4], four slots
+// side by side (the last group holds two, then two zeros).
+constexpr int kMp3SlotGroups = 5;
+
 // The hybrid inverse transform of one channel's granule: Q26 lines in, 18
-// slots of 32 subband samples out (slot t at 32 t), in single precision with
-// full scale 1.0; `overlap` keeps each slot's second half in the same layout.
-// InverseMdct uses the target's SIMD lanes; InverseMdctPlain is the same
-// arithmetic in plain C++ and gives the same bits.
-int InverseMdct(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t nonzeroBound,
-                int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
-int InverseMdctPlain(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t nonzeroBound,
-                     int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+// slots of subband samples out, in single precision; `overlap` keeps each
+// slot's second half, slot t of subband k at 32 t + k. InverseMdct uses the
+// target's SIMD lanes; InverseMdctPlain is the same arithmetic in plain C++
+// and gives the same bits.
+int InverseMdct(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+                int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+int InverseMdctPlain(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+                     int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 
 // The synthesis history of one channel: per ring index, the transform of
 // that slot as the 32 output samples read it at even ages, then at odd ages
 // (the words of each in output-sample order, for four-lane dot products).
+// The ring holds 32 slots: a granule's slots are transformed four at a time
+// before they are windowed one by one.
 struct Mp3SynthesisState {
-  float words[16][2][32];
-  int32_t position;  // ring index of the latest slot, 0..15
+  alignas(16) float words[32][2][32];
+  int32_t position;  // ring index of the latest slot, 0..31
 };
 
-// One time slot: 32 subband samples (full scale 1.0) to 32 PCM samples, in
-// single precision. SynthesizePcm uses the target's SIMD lanes; SynthesizePcmPlain
-// is the same arithmetic in plain C++ and gives the same bits.
-int SynthesizePcm(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
-int SynthesizePcmPlain(const float subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
+// A granule's 18 slots to 18 x 32 PCM samples (slot t's at 32 t times the
+// stride). SynthesizeGranule uses the target's SIMD lanes;
+// SynthesizeGranulePlain is the same arithmetic in plain C++ and gives the
+// same bits.
+int SynthesizeGranule(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
+                      int32_t stride);
+int SynthesizeGranulePlain(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
+                           int32_t stride);

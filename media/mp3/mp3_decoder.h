@@ -25,7 +25,7 @@ struct Mp3DecoderState {
   int32_t spectrum[2][576];
   int32_t nonzeroBound[2];
   int32_t stereoWork[576];
-  alignas(16) float imdctOut[2][576];
+  alignas(16) float imdctOut[2][kMp3SlotGroups][32][4];
   alignas(16) float overlap[2][576];
   int32_t previousSubbands[2];
   Mp3SynthesisState synthesis[2];

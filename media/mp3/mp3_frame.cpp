@@ -141,8 +141,7 @@ int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) 
       InverseMdct(state->spectrum[c], state->imdctOut[c], state->overlap[c], state->nonzeroBound[c],
                   &state->previousSubbands[c], record.window_switching_flag ? record.block_type : 0,
                   record.window_switching_flag ? record.mixed_block_flag : 0);
-      for (int s = 0; s < 18; ++s)
-        SynthesizePcm(state->imdctOut[c] + 32 * s, output + g * 1152 + c + 64 * s, &state->synthesis[c], 2);
+      SynthesizeGranule(state->imdctOut[c], output + g * 1152 + c, &state->synthesis[c], 2);
     }
   }
   return kMp3Decoded;

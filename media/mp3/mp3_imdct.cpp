@@ -120,7 +120,7 @@ void Short3x12(const float (*x)[4], typename L::V* out, const Mp3Factors& f) {
 }
 
 template <class L>
-int Transform(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t bound,
+int Transform(const int32_t lines[576], float (*subbandSamples)[32][4], float overlap[576], int32_t bound,
               int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   using V = typename L::V;
   if (bound < 0 || bound > 576 || *previousSubbands < 0 || *previousSubbands > 32 || blockType < 0 || blockType > 3 ||
@@ -143,9 +143,10 @@ int Transform(const int32_t lines[576], float subbandSamples[576], float overlap
   const float (*longWindow)[4] = f.imdctWindows[shortBlock ? 0 : blockType];
   const V invert = L::Load(f.imdctOddSubbandSigns);
   for (int first = 0; first < 32; first += 4) {
+    const V zero = L::Splat(0.0f);
     if (first >= active) {
-      const V zero = L::Splat(0.0f);
-      for (int t = 0; t < 18; ++t) L::Store(subbandSamples + 32 * t + first, zero);
+      for (int g = 0; g < kMp3SlotGroups; ++g)
+        for (int l = 0; l < 4; ++l) L::Store(subbandSamples[g][first + l], zero);
       continue;
     }
     alignas(16) float x[18][4];
@@ -169,13 +170,22 @@ int Transform(const int32_t lines[576], float subbandSamples[576], float overlap
         block[i] = L::Load(a);
       }
     }
-    // Overlap-add; odd subbands have their odd slots negated.
+    // Overlap-add; odd subbands have their odd slots negated. Then from one
+    // subband per lane to one slot per lane, four slots at a time.
+    V slots[20];
     for (int t = 0; t < 18; ++t) {
       float* last = overlap + 32 * t + first;
       V v = L::Add(block[t], L::Load(last));
       if (t & 1) v = L::Mul(v, invert);
-      L::Store(subbandSamples + 32 * t + first, v);
+      slots[t] = v;
       L::Store(last, block[18 + t]);
+    }
+    slots[18] = zero;
+    slots[19] = zero;
+    for (int g = 0; g < kMp3SlotGroups; ++g) {
+      V* q = slots + 4 * g;
+      L::Transpose(q[0], q[1], q[2], q[3]);
+      for (int l = 0; l < 4; ++l) L::Store(subbandSamples[g][first + l], q[l]);
     }
   }
   *previousSubbands = n;
@@ -184,12 +194,13 @@ int Transform(const int32_t lines[576], float subbandSamples[576], float overlap
 
 }  // namespace
 
-int InverseMdct(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t bound,
+int InverseMdct(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576], int32_t bound,
                 int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   return Transform<Mp3Lanes>(lines, subbandSamples, overlap, bound, previousSubbands, blockType, mixedBlockFlag);
 }
 
-int InverseMdctPlain(const int32_t lines[576], float subbandSamples[576], float overlap[576], int32_t bound,
+int InverseMdctPlain(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+                     int32_t bound,
                      int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   return Transform<Mp3PlainLanes>(lines, subbandSamples, overlap, bound, previousSubbands, blockType,
                                   mixedBlockFlag);

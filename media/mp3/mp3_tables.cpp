@@ -154,7 +154,7 @@ void Build(Mp3Factors* f) {
   for (int l = 0; l < 4; ++l) f->imdctOddSubbandSigns[l] = (l & 1) ? -1.0f : 1.0f;
   for (int n = 2; n <= 32; n *= 2)
     for (int k = 0; k < n / 2; ++k)
-      f->synthesisDctFactors[n / 2 - 1 + k] = static_cast<float>(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))));
+      splat(f->synthesisDctFactors[n / 2 - 1 + k], 1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))));
 
   // Output sample j sums, over the 16 most recent slots t, one transform
   // output X_t[index] with the window tap D[64 (t / 2) + j] (even t) or

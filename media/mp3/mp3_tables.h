@@ -59,7 +59,7 @@ struct Mp3Factors {
   alignas(16) float imdctShortWindow[12][4];     // outputs 3..5 negated
   alignas(16) float imdctOddSubbandSigns[4];     // 1, -1, 1, -1
   // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k.
-  float synthesisDctFactors[31];
+  alignas(16) float synthesisDctFactors[31][4];  // in four lanes
   // The window tap of each output sample j at each age t of the 16 slots it
   // sums, D[64 (t / 2) + j] (even t) or D[64 (t / 2) + 32 + j] (odd t), with
   // the sign the symmetry of the transform's outputs gives, times 32768.

@@ -299,7 +299,7 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
   for (const auto& kind : kinds) {
     SCOPED_TRACE(testing::Message() << "block type " << kind.type << (kind.mixed ? " mixed" : ""));
     std::mt19937 rng(kind.type * 2 + kind.mixed);
-    float overlap[576] = {};
+    alignas(16) float overlap[576] = {};
     int32_t previous = 0;
     FloatImdct model;
     for (int granule = 0; granule < 3; ++granule) {
@@ -310,12 +310,13 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
         lines[i] = i < bound ? static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22) : 0;
         in[i] = lines[i] / kQ26;
       }
-      float out[576];
+      alignas(16) float out[kMp3SlotGroups][32][4];
       double want[576];
       ASSERT_EQ(InverseMdct(lines, out, overlap, bound, &previous, kind.type, kind.mixed ? 1 : 0), 0);
       model.Run(in, want, kind.type, kind.mixed);
       for (int i = 0; i < 576; ++i) {
-        ASSERT_NEAR(out[i], want[i], 2e-6) << "granule " << granule << " sample " << i;
+        const int t = i / 32, k = i % 32;
+        ASSERT_NEAR(out[t / 4][k][t % 4], want[i], 2e-6) << "granule " << granule << " sample " << i;
       }
     }
   }
@@ -343,8 +344,8 @@ TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
       const uint32_t r = rng();
       lines[i] = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
     }
-    alignas(16) float a[576];
-    alignas(16) float b[576];
+    alignas(16) float a[kMp3SlotGroups][32][4];
+    alignas(16) float b[kMp3SlotGroups][32][4];
     ASSERT_EQ(InverseMdct(lines, a, overlapSimd, bound, &previousSimd, kind.type, kind.mixed), 0);
     ASSERT_EQ(InverseMdctPlain(lines, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
     ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "granule " << granule;
@@ -355,56 +356,67 @@ TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
 
 TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
   // The overlap of slot t and subband k is at 32 t + k.
-  float overlap[576];
+  alignas(16) float overlap[576];
   for (int i = 0; i < 576; ++i) overlap[i] = i % 32 < 5 ? static_cast<float>(1000 + 18 * (i % 32) + i / 32) : 0.0f;
   int32_t lines[576] = {};
-  float out[576];
+  alignas(16) float out[kMp3SlotGroups][32][4];
   int32_t previous = 5;
   ASSERT_EQ(InverseMdct(lines, out, overlap, 0, &previous, 0, 0), 0);
   EXPECT_EQ(previous, 1);  // (0 + 26) / 18
   for (int k = 0; k < 32; ++k)
     for (int t = 0; t < 18; ++t) {
       const float expected = k < 5 ? static_cast<float>((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0.0f;
-      EXPECT_EQ(out[32 * t + k], expected) << "subband " << k << " slot " << t;
+      EXPECT_EQ(out[t / 4][k][t % 4], expected) << "subband " << k << " slot " << t;
     }
   for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0.0f);
+}
+
+// A granule's slots in the layout the synthesis reads.
+void ToSlotGroups(const float (*slots)[32], float (*groups)[32][4]) {
+  std::memset(groups, 0, sizeof(float) * kMp3SlotGroups * 32 * 4);
+  for (int t = 0; t < 18; ++t)
+    for (int k = 0; k < 32; ++k) groups[t / 4][k][t % 4] = slots[t][k];
 }
 
 TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
   std::mt19937 rng(3);
   Mp3SynthesisState state = {};
   std::vector<double> fifo(1024, 0.0);
-  for (int slot = 0; slot < 40; ++slot) {
-    float samples[32];
-    double s[32];
-    for (int k = 0; k < 32; ++k) {
-      // Loud enough now and then to clip.
-      const int range = slot > 30 ? (1 << 28) : (1 << 24);
-      samples[k] = static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / 67108864.0f;
-      s[k] = samples[k];
-    }
-    int16_t pcm[64];
-    ASSERT_EQ(SynthesizePcm(samples, pcm, &state, 2), 0);
-    if (slot == 0) {
-      EXPECT_EQ(state.position, 15) << "position 0 steps back to 15";
-    }
-    for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
-    for (int i = 0; i < 64; ++i) {
-      double sum = 0;
-      for (int k = 0; k < 32; ++k) sum += std::cos((16 + i) * (2 * k + 1) * kPi / 64) * s[k];
-      fifo[i] = sum;
-    }
-    for (int j = 0; j < 32; ++j) {
-      double sum = 0;
-      for (int i = 0; i < 8; ++i) {
-        auto d = [](int n) {
-          const int m = n <= 256 ? n : 512 - n;
-          return ((n & 64) ? -1.0 : 1.0) * kMp3SynthesisWindowHalf[m] / 65536.0;
-        };
-        sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
+  for (int granule = 0; granule < 3; ++granule) {
+    float samples[18][32];
+    for (int t = 0; t < 18; ++t)
+      for (int k = 0; k < 32; ++k) {
+        // Loud enough now and then to clip.
+        const int range = 18 * granule + t > 44 ? (1 << 28) : (1 << 24);
+        samples[t][k] =
+            static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / 67108864.0f;
       }
-      const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
-      EXPECT_NEAR(pcm[2 * j], want, 0.51 + 1e-9) << "slot " << slot << " sample " << j;
+    alignas(16) float groups[kMp3SlotGroups][32][4];
+    ToSlotGroups(samples, groups);
+    int16_t pcm[18 * 64];
+    ASSERT_EQ(SynthesizeGranule(groups, pcm, &state, 2), 0);
+    if (granule == 0) {
+      EXPECT_EQ(state.position, 14) << "position 0 steps back 18 places to 14";
+    }
+    for (int slot = 0; slot < 18; ++slot) {
+      for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
+      for (int i = 0; i < 64; ++i) {
+        double sum = 0;
+        for (int k = 0; k < 32; ++k) sum += std::cos((16 + i) * (2 * k + 1) * kPi / 64) * samples[slot][k];
+        fifo[i] = sum;
+      }
+      for (int j = 0; j < 32; ++j) {
+        double sum = 0;
+        for (int i = 0; i < 8; ++i) {
+          auto d = [](int n) {
+            const int m = n <= 256 ? n : 512 - n;
+            return ((n & 64) ? -1.0 : 1.0) * kMp3SynthesisWindowHalf[m] / 65536.0;
+          };
+          sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
+        }
+        const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
+        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9) << "granule " << granule << " slot " << slot << " sample " << j;
+      }
     }
   }
 }
@@ -417,20 +429,24 @@ TEST(Mp3Synthesis, SimdAndPlainFormsGiveTheSameBits) {
   for (int stride : {1, 2}) {
     Mp3SynthesisState simd = {};
     Mp3SynthesisState plain = {};
-    for (int slot = 0; slot < 400; ++slot) {
-      float samples[32];
-      const int bits = 4 + slot % 28;  // magnitudes up to 2^-22 .. 2^5 of full scale
-      for (int k = 0; k < 32; ++k) {
-        const uint32_t r = rng();
-        const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
-        samples[k] = static_cast<float>(q) / 67108864.0f;
+    for (int granule = 0; granule < 30; ++granule) {
+      float samples[18][32];
+      for (int t = 0; t < 18; ++t) {
+        const int bits = 4 + (18 * granule + t) % 28;  // magnitudes up to 2^-22 .. 2^5 of full scale
+        for (int k = 0; k < 32; ++k) {
+          const uint32_t r = rng();
+          const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+          samples[t][k] = static_cast<float>(q) / 67108864.0f;
+        }
       }
-      int16_t a[64] = {};
-      int16_t b[64] = {};
-      ASSERT_EQ(SynthesizePcm(samples, a, &simd, stride), 0);
-      ASSERT_EQ(SynthesizePcmPlain(samples, b, &plain, stride), 0);
-      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "stride " << stride << " slot " << slot;
-      ASSERT_EQ(std::memcmp(&simd, &plain, sizeof simd), 0) << "stride " << stride << " slot " << slot;
+      alignas(16) float groups[kMp3SlotGroups][32][4];
+      ToSlotGroups(samples, groups);
+      int16_t a[18 * 64] = {};
+      int16_t b[18 * 64] = {};
+      ASSERT_EQ(SynthesizeGranule(groups, a, &simd, stride), 0);
+      ASSERT_EQ(SynthesizeGranulePlain(groups, b, &plain, stride), 0);
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "stride " << stride << " granule " << granule;
+      ASSERT_EQ(std::memcmp(&simd, &plain, sizeof simd), 0) << "stride " << stride << " granule " << granule;
     }
   }
 }
