@@ -88,9 +88,10 @@ int InverseMdctPlain(const int32_t lines[576], float subbandSamples[kMp3SlotGrou
 // that slot as the 32 output samples read it at even ages, then at odd ages
 // (the words of each in output-sample order, for four-lane dot products).
 // The ring holds 32 slots: a granule's slots are transformed four at a time
-// before they are windowed one by one.
+// before they are windowed one by one. Slots 0..15 are kept again at 32..47,
+// so that the 16 slots a window reads always lie one after the other.
 struct Mp3SynthesisState {
-  alignas(16) float words[32][2][32];
+  alignas(16) float words[48][2][32];
   int32_t position;  // ring index of the latest slot, 0..31
 };
 

@@ -182,7 +182,9 @@ void Build(Mp3Factors* f) {
         index = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
       }
       f->synthesisTaps[t][j] = static_cast<float>(sign * d * 32768.0);
-      f->synthesisWordIndex[32 * (t & 1) + j] = static_cast<uint8_t>(index);
+      int reversed = 0;
+      for (int b = 0; b < 5; ++b) reversed |= ((index >> b) & 1) << (4 - b);
+      f->synthesisWordIndex[32 * (t & 1) + j] = static_cast<uint8_t>(reversed);
     }
   }
 }
