@@ -60,28 +60,29 @@ int UnpackScaleFactors(Mp3BitPointer* bits, int8_t scaleFactors[40], Mp3GranuleI
 int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& record,
                        const Mp3FrameHeader& header, int32_t budget);
 
-// Requantises and stereo-processes the lines of the frame's channels (one or
-// two, from the header's mode). `records` points at the granule's first
-// record; the second channel's follows it. `zeroedBands`, when given, is
-// increased by the number of non-empty bands zeroed because their exponent
-// was negative (possible only with global_gain above 210).
-int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_t scaleFactors[2][40],
-                     const Mp3GranuleInfo* records, const Mp3FrameHeader& header, int32_t work[576],
-                     int32_t* zeroedBands = nullptr);
+// Requantises the Huffman values of the frame's channels (one or two, from
+// the header's mode) to spectral lines in single precision, full scale 1.0,
+// and stereo-processes them. `records` points at the granule's first record;
+// the second channel's follows it. `zeroedBands`, when given, is increased by
+// the number of non-empty bands zeroed because their exponent was negative
+// (possible only with global_gain above 210).
+int RequantizeStereo(const int32_t values[2][576], float lines[2][576], int32_t nonzeroBound[2],
+                     const int8_t scaleFactors[2][40], const Mp3GranuleInfo* records, const Mp3FrameHeader& header,
+                     float work[576], int32_t* zeroedBands = nullptr);
 
 // A granule's 18 slots of 32 subband samples, full scale 1.0, as the
 // synthesis reads them: slot t of subband k at [t / 4][k][t % 4], four slots
 // side by side (the last group holds two, then two zeros).
 constexpr int kMp3SlotGroups = 5;
 
-// The hybrid inverse transform of one channel's granule: Q26 lines in, 18
+// The hybrid inverse transform of one channel's granule: 576 lines in, 18
 // slots of subband samples out, in single precision; `overlap` keeps each
 // slot's second half, slot t of subband k at 32 t + k. InverseMdct uses the
 // target's SIMD lanes; InverseMdctPlain is the same arithmetic in plain C++
 // and gives the same bits.
-int InverseMdct(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdct(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                 int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
-int InverseMdctPlain(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdctPlain(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                      int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 
 // The synthesis history of one channel: per ring index, the transform of

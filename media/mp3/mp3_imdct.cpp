@@ -7,35 +7,25 @@
 
 namespace {
 
-// The lines of subbands [first, first + 4) as floats in full-scale units,
-// line by line with one subband per lane; subbands from `n` on are zero.
-// Alias reduction mixes each boundary's eight lines on either side, below
-// `aliasBoundaries` (subband k's lower boundary is boundary k).
-void GatherLines(const int32_t* lines, int first, int n, int aliasBoundaries, const Mp3Factors& f, float (*x)[4]) {
-  constexpr float kScale = 1.0f / 67108864.0f;
+// The lines of subbands [first, first + 4), line by line with one subband
+// per lane; subbands from `n` on are zero. Alias reduction mixes each
+// boundary's eight lines on either side, below `aliasBoundaries` (subband k's
+// lower boundary is boundary k).
+void GatherLines(const float* lines, int first, int n, int aliasBoundaries, const Mp3Factors& f, float (*x)[4]) {
   for (int l = 0; l < 4; ++l) {
     const int k = first + l;
     if (k >= n) {
       for (int i = 0; i < 18; ++i) x[i][l] = 0.0f;
       continue;
     }
-    float v[18];
-    for (int i = 0; i < 18; ++i) v[i] = static_cast<float>(lines[18 * k + i]) * kScale;
+    const float* v = lines + 18 * k;
+    for (int i = 0; i < 18; ++i) x[i][l] = v[i];
     // Butterflies with the subband below (boundary k) and above (k + 1),
     // each line reading the neighbour's line as it came in.
-    if (k >= 1 && k <= aliasBoundaries) {
-      for (int i = 0; i < 8; ++i) {
-        const float below = static_cast<float>(lines[18 * k - 1 - i]) * kScale;
-        v[i] = static_cast<float>(lines[18 * k + i]) * kScale * f.aliasCsF[i] + below * f.aliasCaF[i];
-      }
-    }
-    if (k + 1 <= aliasBoundaries) {
-      for (int i = 0; i < 8; ++i) {
-        const float above = static_cast<float>(lines[18 * k + 18 + i]) * kScale;
-        v[17 - i] = static_cast<float>(lines[18 * k + 17 - i]) * kScale * f.aliasCsF[i] - above * f.aliasCaF[i];
-      }
-    }
-    for (int i = 0; i < 18; ++i) x[i][l] = v[i];
+    if (k >= 1 && k <= aliasBoundaries)
+      for (int i = 0; i < 8; ++i) x[i][l] = v[i] * f.aliasCsF[i] + v[-1 - i] * f.aliasCaF[i];
+    if (k + 1 <= aliasBoundaries)
+      for (int i = 0; i < 8; ++i) x[17 - i][l] = v[17 - i] * f.aliasCsF[i] - v[18 + i] * f.aliasCaF[i];
   }
 }
 
@@ -120,7 +110,7 @@ void Short3x12(const float (*x)[4], typename L::V* out, const Mp3Factors& f) {
 }
 
 template <class L>
-int Transform(const int32_t lines[576], float (*subbandSamples)[32][4], float overlap[576], int32_t bound,
+int Transform(const float lines[576], float (*subbandSamples)[32][4], float overlap[576], int32_t bound,
               int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   using V = typename L::V;
   if (bound < 0 || bound > 576 || *previousSubbands < 0 || *previousSubbands > 32 || blockType < 0 || blockType > 3 ||
@@ -194,12 +184,12 @@ int Transform(const int32_t lines[576], float (*subbandSamples)[32][4], float ov
 
 }  // namespace
 
-int InverseMdct(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576], int32_t bound,
+int InverseMdct(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576], int32_t bound,
                 int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   return Transform<Mp3Lanes>(lines, subbandSamples, overlap, bound, previousSubbands, blockType, mixedBlockFlag);
 }
 
-int InverseMdctPlain(const int32_t lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdctPlain(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                      int32_t bound,
                      int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   return Transform<Mp3PlainLanes>(lines, subbandSamples, overlap, bound, previousSubbands, blockType,

@@ -79,18 +79,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int32_t ToFixed(double v, int fractionBits) {
-  double scaled = std::nearbyint(std::ldexp(v, fractionBits));
-  if (scaled > 2147483647.0) return 2147483647;
-  if (scaled < -2147483648.0) return -2147483647 - 1;
-  return static_cast<int32_t>(scaled);
-}
-
-uint32_t ToUnsignedFixed(double v, int fractionBits) {
-  double scaled = std::nearbyint(std::ldexp(v, fractionBits));
-  return scaled > 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled);
-}
-
 // The standard's window D[i], i = 0..511.
 double SynthesisWindow(int i) {
   int j = i <= 256 ? i : 512 - i;
@@ -99,23 +87,11 @@ double SynthesisWindow(int i) {
 }
 
 void Build(Mp3Factors* f) {
-  for (int q = 0; q < 4; ++q) {
-    f->quarterPowers[q] = q == 0 ? 0x7FFFFFFF : ToFixed(std::pow(2.0, -q / 4.0), 31);
-    f->smallPowers[q][0] = 0;
-    for (int i = 1; i < 16; ++i) {
-      double v = std::pow(static_cast<double>(i), 4.0 / 3.0) * std::pow(2.0, -q / 4.0);
-      f->smallPowers[q][i] = ToUnsignedFixed(v, i < 4 ? 28 : 25);
-    }
-  }
-  for (int i = 16; i <= 128; ++i)
-    f->mediumPowers[i - 16] = ToUnsignedFixed(std::pow(static_cast<double>(i), 4.0 / 3.0), i < 64 ? 23 : 21);
-  for (int i = 129; i <= 8206; ++i)
-    f->largePowers[i - 129] = ToUnsignedFixed(std::pow(static_cast<double>(i), 4.0 / 3.0), 14);
-
+  for (int i = 0; i <= 8206; ++i) f->powers43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+  for (int n = 0; n < 512; ++n) f->quarterSteps[n] = static_cast<float>(std::pow(2.0, -n / 4.0));
   for (int p = 0; p < 7; ++p) {
     double ratio = std::tan(p * kPi / 12.0);
-    double k = p == 6 ? 1.0 : ratio / (1.0 + ratio);
-    f->intensityRatios[p] = p == 6 ? 0x7FFFFFFF : ToFixed(k, 31);
+    f->intensityRatios[p] = static_cast<float>(p == 6 ? 1.0 : ratio / (1.0 + ratio));
   }
 
   static const double kAlias[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};

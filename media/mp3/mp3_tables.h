@@ -1,5 +1,5 @@
 // Constant tables of the Layer III decoder: the standard's code words, band
-// boundaries and scale-factor layouts, and the fixed-point factors of every
+// boundaries and scale-factor layouts, and the single-precision factors of every
 // stage. The factor tables that follow from formulas are computed once, on
 // first use, and read only after that.
 #pragma once
@@ -38,13 +38,12 @@ extern const uint8_t kMp3PartitionSizes[6][3][4];
 // Linbits of tables 13..31, indexed by table number - 13.
 extern const uint8_t kMp3Linbits[19];
 
-// Fixed-point factors derived from their defining formulas.
+// Factors derived from their defining formulas.
 struct Mp3Factors {
-  uint32_t smallPowers[4][16];     // i^(4/3) 2^(-f/4): i 1..3 in Q28, 4..15 in Q25
-  uint32_t mediumPowers[113];      // i^(4/3), i 16..128: Q23 below 64, Q21 from 64
-  uint32_t largePowers[8206 - 128]; // i^(4/3), i 129..8206, Q14
-  int32_t quarterPowers[4];        // 2^(-f/4), Q31 (1.0 as 0x7FFFFFFF)
-  int32_t intensityRatios[7];      // is_ratio / (1 + is_ratio), Q31
+  // The requantiser's and the stereo processing's factors in single precision.
+  float powers43[8207];            // i^(4/3)
+  float quarterSteps[512];         // 2^(-n/4)
+  float intensityRatios[7];        // is_ratio / (1 + is_ratio)
   // The inverse transform's factors in single precision, each repeated in
   // four lanes.
   float aliasCsF[8];               // alias butterflies

@@ -42,28 +42,30 @@ double Requantized(int i, double quarterSteps) {
   return i < 0 ? -a : a;
 }
 
+// Huffman values in `lines`; Run leaves the spectral lines in `out`.
 struct Granule {
   int32_t lines[2][576] = {};
   int32_t bound[2] = {0, 0};
   int8_t sf[2][40] = {};
   Mp3GranuleInfo records[2] = {};
-  int32_t work[576] = {};
+  float out[2][576] = {};
+  float work[576] = {};
   int32_t zeroed = 0;
-  int Run(const Mp3FrameHeader& h) { return RequantizeStereo(lines, bound, sf, records, h, work, &zeroed); }
+  int Run(const Mp3FrameHeader& h) { return RequantizeStereo(lines, out, bound, sf, records, h, work, &zeroed); }
 };
 
 TEST(Mp3Requantize, EdgeValues) {
   const Mp3FrameHeader mono = Header(1, 3, 0);
   struct {
     int gain, value;
-    int32_t expected;
+    double expected;
   } cases[] = {
-      {210, 1, 0x4000000},   // |i| = 1 at e = 0
-      {206, 1, 1 << 25},     // e = 4
-      {210, -1, -0x4000000},
-      {210, 8, static_cast<int32_t>(std::lround(16.0 * kQ26))},
-      {210, 8206, 0x7FFFFFFF},  // too large for Q26: saturates
-      {211, 5, 0},              // global_gain above 210: the band is zeroed
+      {210, 1, 1.0},   // |i| = 1 at e = 0
+      {206, 1, 0.5},   // e = 4
+      {210, -1, -1.0},
+      {210, 8, 16.0},
+      {210, 8206, std::pow(8206.0, 4.0 / 3.0)},  // the largest value
+      {211, 5, 0},                               // global_gain above 210: the band is zeroed
   };
   for (const auto& c : cases) {
     Granule g;
@@ -71,7 +73,7 @@ TEST(Mp3Requantize, EdgeValues) {
     g.lines[0][0] = c.value;
     g.bound[0] = 1;
     g.Run(mono);
-    EXPECT_NEAR(g.lines[0][0], c.expected, 2) << "gain " << c.gain << " value " << c.value;
+    EXPECT_NEAR(g.out[0][0], c.expected, std::fabs(c.expected) * 1e-7) << "gain " << c.gain << " value " << c.value;
     EXPECT_EQ(g.zeroed, c.gain > 210 ? 1 : 0);
   }
 }
@@ -82,8 +84,8 @@ TEST(Mp3Requantize, MidSideScalesByRootHalf) {
   g.lines[0][0] = g.lines[1][0] = 1;
   g.bound[0] = g.bound[1] = 1;
   g.Run(Header(1, 1, 2));
-  EXPECT_NEAR(g.lines[0][0], 2.0 / std::sqrt(2.0) * kQ26, 4);
-  EXPECT_EQ(g.lines[1][0], 0);
+  EXPECT_NEAR(g.out[0][0], 2.0 / std::sqrt(2.0), 2e-7);
+  EXPECT_EQ(g.out[1][0], 0.0f);
 }
 
 // Long-block intensity stereo with the right channel coded up to `rightBands`.
@@ -140,8 +142,8 @@ void CheckIntensityLong(int id, int modeExtension, int intensityScale) {
         wantL = l + r;
         wantR = l - r;
       }
-      EXPECT_NEAR(g.lines[0][i] / kQ26, wantL, 1e-6 + std::fabs(wantL) * 1e-6) << "line " << i;
-      EXPECT_NEAR(g.lines[1][i] / kQ26, wantR, 1e-6 + std::fabs(wantR) * 1e-6) << "line " << i;
+      EXPECT_NEAR(g.out[0][i], wantL, 1e-6 + std::fabs(wantL) * 1e-6) << "line " << i;
+      EXPECT_NEAR(g.out[1][i], wantR, 1e-6 + std::fabs(wantR) * 1e-6) << "line " << i;
     }
   }
 }
@@ -192,8 +194,8 @@ TEST(Mp3Requantize, IntensityStereoShortBlocksPerWindow) {
         const double l = Requantized(input.lines[0][i], 10);
         const double r = Requantized(input.lines[1][i], 10 + (3 << 1));  // positions are its scale factors
         const bool intensity = b > lastRightBand[w];
-        EXPECT_NEAR(g.lines[0][at] / kQ26, intensity ? l / 2 : l, 1e-6) << "band " << b << " window " << w;
-        EXPECT_NEAR(g.lines[1][at] / kQ26, intensity ? l / 2 : r, 1e-6) << "band " << b << " window " << w;
+        EXPECT_NEAR(g.out[0][at], intensity ? l / 2 : l, 1e-6) << "band " << b << " window " << w;
+        EXPECT_NEAR(g.out[1][at], intensity ? l / 2 : r, 1e-6) << "band " << b << " window " << w;
       }
     }
 }
@@ -228,7 +230,7 @@ TEST(Mp3Requantize, MixedBlockRequantizesAndReorders) {
     for (int b = 0; b < longBands; ++b)
       for (int i = l[b]; i < l[b + 1]; ++i) {
         const double want = Requantized(input.lines[0][i], 30 + ((input.sf[0][b] + kMp3Pretab[b]) << 2));
-        EXPECT_NEAR(g.lines[0][i] / kQ26, want, 1e-6 + std::fabs(want) * 1e-6) << "line " << i;
+        EXPECT_NEAR(g.out[0][i], want, 1e-6 + std::fabs(want) * 1e-6) << "line " << i;
       }
     for (int b = 3; b < 13; ++b)
       for (int w = 0; w < 3; ++w) {
@@ -238,7 +240,7 @@ TEST(Mp3Requantize, MixedBlockRequantizesAndReorders) {
           const int f = s[b] + j;
           const double want =
               Requantized(input.lines[0][3 * s[b] + w * width + j], 30 + 8 * r.subblock_gain[w] + (scale << 2));
-          EXPECT_NEAR(g.lines[0][18 * (f / 6) + 6 * w + f % 6] / kQ26, want, 1e-6 + std::fabs(want) * 1e-6) << "band " << b << " window " << w;
+          EXPECT_NEAR(g.out[0][18 * (f / 6) + 6 * w + f % 6], want, 1e-6 + std::fabs(want) * 1e-6) << "band " << b << " window " << w;
         }
       }
   }
@@ -303,12 +305,12 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
     int32_t previous = 0;
     FloatImdct model;
     for (int granule = 0; granule < 3; ++granule) {
-      int32_t lines[576];
+      alignas(16) float lines[576];
       double in[576];
       const int bound = granule == 2 ? 100 : 576;  // fewer subbands: the overlap still comes out
       for (int i = 0; i < 576; ++i) {
-        lines[i] = i < bound ? static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22) : 0;
-        in[i] = lines[i] / kQ26;
+        lines[i] = i < bound ? static_cast<float>(static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22)) / 67108864.0f : 0.0f;
+        in[i] = lines[i];
       }
       alignas(16) float out[kMp3SlotGroups][32][4];
       double want[576];
@@ -324,7 +326,7 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
 
 // The SIMD and the plain form of the inverse transform are one arithmetic:
 // the same subband samples and overlap, bit for bit, over every block kind,
-// shrinking and growing bounds and magnitudes up to saturated lines.
+// shrinking and growing bounds and magnitudes up to 32 times full scale.
 TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
   struct {
     int type;
@@ -339,10 +341,11 @@ TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
     const auto& kind = kinds[granule % 5];
     const int bound = static_cast<int>(rng() % 577);
     const int bits = 2 + granule % 30;
-    int32_t lines[576] = {};
+    alignas(16) float lines[576] = {};
     for (int i = 0; i < bound; ++i) {
       const uint32_t r = rng();
-      lines[i] = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+      const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+      lines[i] = static_cast<float>(q) / 67108864.0f;
     }
     alignas(16) float a[kMp3SlotGroups][32][4];
     alignas(16) float b[kMp3SlotGroups][32][4];
@@ -358,7 +361,7 @@ TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
   // The overlap of slot t and subband k is at 32 t + k.
   alignas(16) float overlap[576];
   for (int i = 0; i < 576; ++i) overlap[i] = i % 32 < 5 ? static_cast<float>(1000 + 18 * (i % 32) + i / 32) : 0.0f;
-  int32_t lines[576] = {};
+  alignas(16) float lines[576] = {};
   alignas(16) float out[kMp3SlotGroups][32][4];
   int32_t previous = 5;
   ASSERT_EQ(InverseMdct(lines, out, overlap, 0, &previous, 0, 0), 0);
