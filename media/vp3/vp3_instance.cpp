@@ -23,7 +23,10 @@ Vp3SharedTables* AcquireShared() {
     auto* shared = static_cast<Vp3SharedTables*>(std::calloc(1, sizeof(Vp3SharedTables)));
     if (!shared) return nullptr;
     for (int i = 0; i < 768; ++i) shared->clamp[i] = Vp3Clamp255(i - 256);
-    for (int t = 0; t < 80; ++t) Vp3BuildHuffmanTable(kVp3HuffmanCodes[t], &shared->huffman[t]);
+    for (int t = 0; t < 80; ++t) {
+      Vp3BuildHuffmanTable(kVp3HuffmanCodes[t], &shared->huffman[t]);
+      Vp3BuildTokenLookup(&shared->huffman[t], shared->tokenLookup[t]);
+    }
     gShared = shared;
   }
   ++gSharedUsers;
@@ -262,6 +265,7 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
   d->lastFrame = d->buffers[1];
   d->goldenFrame = d->buffers[2];
   d->huffman = d->shared->huffman;
+  d->tokenLookup = d->shared->tokenLookup;
   Vp3InstallKernels(&d->kernels);
   d->kernels.buildZigZag(d->zigZag);
   FillFragmentTables(d);
@@ -283,6 +287,7 @@ int Vp3DecodeFrame(Vp3Decoder* d, const uint8_t* data, uint32_t size) {
     std::memcpy(d->acScale, kVp3AcScale, sizeof(d->acScale));
     Vp3SkipBits(reader, 3);
     d->huffman = d->shared->huffman;
+    d->tokenLookup = d->shared->tokenLookup;
   }
   d->qualityValue = d->acScale[d->qualityIndex];
   if (d->qualityValue != d->builtQualityValue) {

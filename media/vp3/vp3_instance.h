@@ -22,6 +22,10 @@ enum Vp3Mode : int32_t {
 
 constexpr uint32_t kVp3RunForever = 0xFFFFFFFFu;
 
+// Tokens are looked up with their extra bits by this many bits at once.
+constexpr int kVp3TokenLookupBits = 10;
+using Vp3TokenLookup = uint32_t[1 << kVp3TokenLookupBits];
+
 struct Vp3MotionVector {
   int16_t x;
   int16_t y;
@@ -130,6 +134,7 @@ struct Vp3Decoder {
   // Entropy state.
   Vp3SharedTables* shared;
   const Vp3HuffmanTable* huffman;  // the 80 tables in use
+  const Vp3TokenLookup* tokenLookup;  // and their lookups
   int lumaTable;
   int chromaTable;
   uint32_t endOfBlockRun;
@@ -149,6 +154,7 @@ struct Vp3Decoder {
 struct Vp3SharedTables {
   uint8_t clamp[768];  // entry i = i - 256 clamped to 0..255
   Vp3HuffmanTable huffman[80];
+  Vp3TokenLookup tokenLookup[80];
 };
 
 // Kernels and frame stages (one file each).
@@ -168,6 +174,10 @@ void Vp3DecodeTokens(Vp3Decoder* decoder);
 // position (the kernel table's token pass); kept as the reference.
 void Vp3DecodeTokensByPass(Vp3Decoder* decoder);
 void Vp3TokenPass(Vp3Decoder* decoder, int position);
+// Fills the lookup of one code table: for each pattern of the next
+// kVp3TokenLookupBits bits, the token there with its extra bits when they
+// fit, else 0 (the token is then read the plain way).
+void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup);
 void Vp3ReconstructPlanes(Vp3Decoder* decoder);
 void Vp3UpdateFrames(Vp3Decoder* decoder);
 void Vp3BuildDequantTables(Vp3Decoder* decoder, int quality);
