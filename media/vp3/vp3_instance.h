@@ -48,6 +48,9 @@ struct Vp3Kernels {
   // All of a frame's tokens (Vp3DecodeTokens; Vp3DecodeTokensByPass gives the same).
   void (*decodeTokens)(Vp3Decoder* decoder);
   void (*copyBlock)(uint8_t* dst, const uint8_t* src, int stride);
+  // Repeats a plane's edge samples into its border (origin: its first sample).
+  void (*extendPlane)(uint8_t* origin, int stride, int width, int height, int border);
+  void (*copyBytes)(uint8_t* dst, const uint8_t* src, size_t count);
   // Loop-filter edges: the bounding table of the frame and its limit.
   void (*filterAcrossVertical)(uint8_t* pixels, int stride, const int* bound, int limit);
   void (*filterAcrossHorizontal)(uint8_t* pixels, int stride, const int* bound, int limit);
@@ -164,6 +167,8 @@ void Vp3InstallKernels(Vp3Kernels* kernels);
 // processor allows; the same results).
 void Vp3Idct2DReference(const int16_t* natural, int16_t* residual);
 void Vp3Idct2D(const int16_t* natural, int16_t* residual);
+// The kernel table's border extension the plain way.
+void Vp3ExtendPlaneReference(uint8_t* origin, int stride, int width, int height, int border);
 void Vp3DecodeBlockMap(Vp3Decoder* decoder);
 void Vp3DecodeModes(Vp3Decoder* decoder);
 void Vp3DecodeMotionVectors(Vp3Decoder* decoder);

@@ -373,6 +373,82 @@ void FilterAcrossHorizontal(uint8_t* pixels, int stride, const int* bound, int l
 #endif
 }
 
+// Border extension of one plane: each row's first and last samples repeated
+// `border` times to its sides, then the first and last bordered rows
+// repeated `border` times below and above.
+void ExtendPlanePlain(uint8_t* origin, int stride, int width, int height, int border) {
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = origin + r * stride;
+    std::memset(row - border, row[0], static_cast<size_t>(border));
+    std::memset(row + width, row[width - 1], static_cast<size_t>(border));
+  }
+  const size_t rowBytes = static_cast<size_t>(width + 2 * border);
+  uint8_t* bottom = origin - border;
+  uint8_t* top = origin + (height - 1) * stride - border;
+  for (int k = 1; k <= border; ++k) {
+    std::memcpy(bottom - k * stride, bottom, rowBytes);
+    std::memcpy(top + k * stride, top, rowBytes);
+  }
+}
+
+#if !defined(__SSE2__)
+void CopyBytesPlain(uint8_t* dst, const uint8_t* src, size_t count) { std::memcpy(dst, src, count); }
+#endif
+
+#if defined(__SSE2__)
+// Copies `count` bytes, a multiple of 8, 16 at a time.
+inline void CopyEights(uint8_t* dst, const uint8_t* src, size_t count) {
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+  if (i < count) _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
+}
+
+// The same for borders and widths that are multiples of 8 (every plane's),
+// eight or sixteen samples a store; other sizes take the plain form.
+void ExtendPlaneLanes(uint8_t* origin, int stride, int width, int height, int border) {
+  if ((border != 8 && border != 16) || width % 8 != 0) {
+    ExtendPlanePlain(origin, stride, width, height, border);
+    return;
+  }
+  uint8_t* row = origin;
+  for (int r = 0; r < height; ++r, row += stride) {
+    const __m128i left = _mm_set1_epi8(static_cast<char>(row[0]));
+    const __m128i right = _mm_set1_epi8(static_cast<char>(row[width - 1]));
+    if (border == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row - 16), left);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width), right);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row - 8), left);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + width), right);
+    }
+  }
+  const size_t rowBytes = static_cast<size_t>(width + 2 * border);
+  uint8_t* bottom = origin - border;
+  uint8_t* top = origin + (height - 1) * stride - border;
+  for (int k = 1; k <= border; ++k) {
+    CopyEights(bottom - k * stride, bottom, rowBytes);
+    CopyEights(top + k * stride, top, rowBytes);
+  }
+}
+
+// 64 bytes a step, the rest byte-exact through the plain copy.
+void CopyBytesLanes(uint8_t* dst, const uint8_t* src, size_t count) {
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+  }
+  if (i < count) std::memcpy(dst + i, src + i, count - i);
+}
+#endif
+
 void BuildBounding(int* table, int limit) {
   for (int x = -256; x < 256; ++x) {
     int magnitude = x < 0 ? -x : x;
@@ -389,6 +465,10 @@ void BuildBounding(int* table, int limit) {
 void BuildZigZag(uint8_t* map) { std::memcpy(map, kVp3ZigZag, 64); }
 
 }  // namespace
+
+void Vp3ExtendPlaneReference(uint8_t* origin, int stride, int width, int height, int border) {
+  ExtendPlanePlain(origin, stride, width, height, border);
+}
 
 void Vp3Idct2DReference(const int16_t* natural, int16_t* residual) { Idct2DScalar(natural, residual); }
 
@@ -418,6 +498,13 @@ void Vp3InstallKernels(Vp3Kernels* k) {
   k->tokenPass = Vp3TokenPass;
   k->decodeTokens = Vp3DecodeTokens;
   k->copyBlock = CopyBlock;
+#if defined(__SSE2__)
+  k->extendPlane = ExtendPlaneLanes;
+  k->copyBytes = CopyBytesLanes;
+#else
+  k->extendPlane = ExtendPlanePlain;
+  k->copyBytes = CopyBytesPlain;
+#endif
   k->filterAcrossVertical = FilterAcrossVertical;
   k->filterAcrossHorizontal = FilterAcrossHorizontal;
   k->buildBounding = BuildBounding;

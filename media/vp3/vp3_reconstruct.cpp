@@ -76,26 +76,13 @@ void Reconstruct(Vp3Decoder* d, int plane, int f) {
 }
 
 void ExtendBorders(const Vp3Decoder* d, uint8_t* frame) {
-  for (const Vp3Plane& p : d->planes) {
-    uint8_t* origin = frame + p.origin;
-    for (int r = 0; r < p.height; ++r) {
-      uint8_t* row = origin + r * p.stride;
-      std::memset(row - p.border, row[0], static_cast<size_t>(p.border));
-      std::memset(row + p.width, row[p.width - 1], static_cast<size_t>(p.border));
-    }
-    const size_t rowBytes = static_cast<size_t>(p.width + 2 * p.border);
-    uint8_t* bottom = origin - p.border;
-    uint8_t* top = origin + (p.height - 1) * p.stride - p.border;
-    for (int k = 1; k <= p.border; ++k) {
-      std::memcpy(bottom - k * p.stride, bottom, rowBytes);
-      std::memcpy(top + k * p.stride, top, rowBytes);
-    }
-  }
+  for (const Vp3Plane& p : d->planes) d->kernels.extendPlane(frame + p.origin, p.stride, p.width, p.height, p.border);
 }
 
-void LoopFilter(Vp3Decoder* d, uint8_t* frame) {
+// Returns whether the frame's quality filters it.
+bool LoopFilter(Vp3Decoder* d, uint8_t* frame) {
   const int limit = kVp3LoopFilterLimits[Vp3ScaleIndex(d->qualityValue)];
-  if (limit == 0) return;
+  if (limit == 0) return false;
   d->kernels.buildBounding(d->bounding, limit);
   const int* bound = d->bounding;
   for (const Vp3Plane& p : d->planes) {
@@ -113,6 +100,7 @@ void LoopFilter(Vp3Decoder* d, uint8_t* frame) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -183,15 +171,18 @@ void Vp3UpdateFrames(Vp3Decoder* d) {
       d->kernels.copyBlock(d->lastFrame + d->bufferOffset[f], d->newFrame + d->bufferOffset[f], stride);
     }
   }
+  // In the game's order the border is extended before the loop filter; the
+  // golden frame then takes its border from the filtered picture.
+  bool borderStale = false;
   if (d->filterBeforeBorder) {
     LoopFilter(d, d->lastFrame);
     ExtendBorders(d, d->lastFrame);
   } else {
     ExtendBorders(d, d->lastFrame);
-    LoopFilter(d, d->lastFrame);
+    borderStale = LoopFilter(d, d->lastFrame);
   }
   if (d->frameType == 0) {
-    std::memcpy(d->goldenFrame, d->lastFrame, d->frameBytes);
-    ExtendBorders(d, d->goldenFrame);
+    d->kernels.copyBytes(d->goldenFrame, d->lastFrame, d->frameBytes);
+    if (borderStale) ExtendBorders(d, d->goldenFrame);
   }
 }

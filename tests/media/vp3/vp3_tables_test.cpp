@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "media/vp3/vp3_huffman.h"
 #include "media/vp3/vp3_instance.h"
@@ -243,5 +244,53 @@ TEST(Vp3LoopFilter, EdgeKernelsFollowTheBoundingTable) {
       else k.filterAcrossHorizontal(at, kStride, bound, limit);
       ASSERT_EQ(std::memcmp(block, expected, sizeof(block)), 0) << "limit " << limit << " case " << n;
     }
+  }
+}
+
+TEST(Vp3Borders, ExtensionKernelMatchesThePlainForm) {
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  uint32_t state = 3;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<uint8_t>(state >> 24);
+  };
+  const struct { int width, height, border; } planes[] = {
+      {176, 144, 16}, {88, 72, 8}, {16, 16, 16}, {8, 8, 8}, {24, 40, 8}, {12, 6, 4}, {20, 10, 16}};
+  for (const auto& p : planes) {
+    const int stride = p.width + 2 * p.border;
+    const size_t bytes = static_cast<size_t>(stride * (p.height + 2 * p.border));
+    std::vector<uint8_t> plain(bytes);
+    for (uint8_t& v : plain) v = next();
+    std::vector<uint8_t> fast = plain;
+    const int origin = p.border * stride + p.border;
+    Vp3ExtendPlaneReference(plain.data() + origin, stride, p.width, p.height, p.border);
+    k.extendPlane(fast.data() + origin, stride, p.width, p.height, p.border);
+    ASSERT_EQ(plain, fast) << p.width << "x" << p.height << " border " << p.border;
+    // Spot checks of the plain form: corners take the picture's corner samples.
+    EXPECT_EQ(plain[0], plain[static_cast<size_t>(origin)]);
+    EXPECT_EQ(plain[bytes - 1], plain[static_cast<size_t>(origin + (p.height - 1) * stride + p.width - 1)]);
+  }
+}
+
+TEST(Vp3Borders, ByteCopyKernelCopiesExactlyItsRange) {
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  uint32_t state = 8;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  std::vector<uint8_t> src(600);
+  for (int n = 0; n < 400; ++n) {
+    for (uint8_t& v : src) v = static_cast<uint8_t>(next());
+    std::vector<uint8_t> dst(600, 0xA5);
+    const size_t count = n < 80 ? static_cast<size_t>(n) : next() % 520;
+    const size_t from = next() % 16;
+    const size_t to = next() % 16;
+    std::vector<uint8_t> want = dst;
+    std::memcpy(want.data() + to, src.data() + from, count);
+    k.copyBytes(dst.data() + to, src.data() + from, count);
+    ASSERT_EQ(dst, want) << count << " bytes";
   }
 }
