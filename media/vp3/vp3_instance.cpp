@@ -77,6 +77,7 @@ void FreeArrays(Vp3Decoder* d) {
   std::free(d->macroblockLuma);
   std::free(d->macroblockChroma);
   for (int16_t* table : d->dequant) std::free(table);
+  for (int16_t* table : d->blockDequant) std::free(table);
   std::free(d->bounding);
   std::free(d->residual);
 }
@@ -222,6 +223,7 @@ void Vp3BuildDequantTables(Vp3Decoder* d, int quality) {
         if (value < least) value = least;
       }
       d->dequant[t][c] = static_cast<int16_t>(value * 4);
+      d->blockDequant[t][Vp3BlockOrder(d->zigZag[c])] = d->dequant[t][c];
     }
   }
   d->dequantInUse = d->dequant[0];
@@ -240,6 +242,7 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
   SetUpGeometry(d);
   bool ok = true;
   for (int16_t*& table : d->dequant) ok = ok && Allocate(table, 64);
+  for (int16_t*& table : d->blockDequant) ok = ok && Allocate(table, 64);
   ok = ok && Allocate(d->residual, 64) && Allocate(d->bounding, 512);
   for (uint8_t*& buffer : d->buffers) ok = ok && Allocate(buffer, d->frameBytes);
   const size_t n = static_cast<size_t>(d->totalFragments);
@@ -268,6 +271,7 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
   d->tokenLookup = d->shared->tokenLookup;
   Vp3InstallKernels(&d->kernels);
   d->kernels.buildZigZag(d->zigZag);
+  for (int c = 0; c < 64; ++c) d->blockIndex[c] = static_cast<uint8_t>(Vp3BlockOrder(d->zigZag[c]));
   FillFragmentTables(d);
   d->dequantInUse = d->dequant[0];
   *instance = d;

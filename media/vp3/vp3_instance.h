@@ -34,8 +34,9 @@ struct Vp3MotionVector {
 struct Vp3SharedTables;
 
 struct Vp3Kernels {
-  // Inverse DCT by token position reached: coefficients in coding order and
-  // the dequantisation table (coding order) in, 64 residuals (natural order,
+  // Inverse DCT by token position reached: a block of coefficients and its
+  // dequantisation table in block order (natural order column by column:
+  // entry k * 8 + r is row r, column k) in, 64 residuals (natural order,
   // bottom row first) out.
   void (*idct[65])(const int16_t* coefficients, const int16_t* dequant, int16_t* residual);
   void (*reconIntra)(uint8_t* dst, int stride, const int16_t* residual);
@@ -99,7 +100,7 @@ struct Vp3Decoder {
   int32_t* unborderedOffset;  // inside a plain 4:2:0 picture
   uint8_t* tokenPosition;     // next coding position; 64 when finished
   uint8_t* tokenCount;        // position reached after the last token
-  int16_t* coefficients;      // 64 per fragment, coding order
+  int16_t* coefficients;      // 64 per fragment, block order (see the kernels' idct)
   uint16_t* fragmentX;        // pixels in its plane
   uint16_t* fragmentY;        // pixels in its plane, from the bottom
 
@@ -130,9 +131,11 @@ struct Vp3Decoder {
 
   // Quantisation.
   int16_t acScale[64];
-  int16_t* dequant[4];  // intra luma, intra chroma, inter luma, inter chroma
+  int16_t* dequant[4];  // intra luma, intra chroma, inter luma, inter chroma; coding order
+  int16_t* blockDequant[4];  // the same in block order
   const int16_t* dequantInUse;
   uint8_t zigZag[64];
+  uint8_t blockIndex[64];  // coding position -> block order
 
   // Entropy state.
   Vp3SharedTables* shared;
@@ -167,6 +170,10 @@ void Vp3InstallKernels(Vp3Kernels* kernels);
 // processor allows; the same results).
 void Vp3Idct2DReference(const int16_t* natural, int16_t* residual);
 void Vp3Idct2D(const int16_t* natural, int16_t* residual);
+// The kernel table's inverse DCT the plain way (block order in).
+void Vp3IdctBlockReference(const int16_t* block, const int16_t* dequant, int16_t* residual);
+// Block order of a natural-order index.
+inline int Vp3BlockOrder(int natural) { return (natural & 7) * 8 + (natural >> 3); }
 // The kernel table's border extension the plain way.
 void Vp3ExtendPlaneReference(uint8_t* origin, int stride, int width, int height, int border);
 void Vp3DecodeBlockMap(Vp3Decoder* decoder);

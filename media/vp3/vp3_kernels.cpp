@@ -172,6 +172,41 @@ inline void Idct8Lanes(__m128i* y) {
   y[7] = _mm_sub_epi16(t0, t7);
 }
 
+// The same when inputs 4 to 7 are zero.
+inline void Idct8LanesFirstFour(__m128i* y) {
+  __m128i t0 = MulHigh<kC4>(y[0]);
+  __m128i t1 = t0;
+  __m128i t2 = MulHigh<kC6>(y[2]);
+  __m128i t3 = MulHigh<kS6>(y[2]);
+  __m128i t4 = MulHigh<kC7>(y[1]);
+  __m128i t5 = _mm_sub_epi16(_mm_setzero_si128(), MulHigh<kS3>(y[3]));
+  __m128i t6 = MulHigh<kC3>(y[3]);
+  __m128i t7 = MulHigh<kS7>(y[1]);
+  __m128i r = _mm_add_epi16(t4, t5);
+  t5 = MulHigh<kC4>(_mm_sub_epi16(t4, t5));
+  t4 = r;
+  r = _mm_add_epi16(t7, t6);
+  t6 = MulHigh<kC4>(_mm_sub_epi16(t7, t6));
+  t7 = r;
+  r = _mm_add_epi16(t0, t3);
+  t3 = _mm_sub_epi16(t0, t3);
+  t0 = r;
+  r = _mm_add_epi16(t1, t2);
+  t2 = _mm_sub_epi16(t1, t2);
+  t1 = r;
+  r = _mm_add_epi16(t6, t5);
+  t5 = _mm_sub_epi16(t6, t5);
+  t6 = r;
+  y[0] = _mm_add_epi16(t0, t7);
+  y[1] = _mm_add_epi16(t1, t6);
+  y[2] = _mm_add_epi16(t2, t5);
+  y[3] = _mm_add_epi16(t3, t4);
+  y[4] = _mm_sub_epi16(t3, t4);
+  y[5] = _mm_sub_epi16(t2, t5);
+  y[6] = _mm_sub_epi16(t1, t6);
+  y[7] = _mm_sub_epi16(t0, t7);
+}
+
 inline void Transpose8x8(__m128i* v) {
   __m128i a0 = _mm_unpacklo_epi16(v[0], v[1]);
   __m128i a1 = _mm_unpackhi_epi16(v[0], v[1]);
@@ -199,6 +234,16 @@ inline void Transpose8x8(__m128i* v) {
   v[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
+// (x + 8) >> 4 of each output row, kept within 16 bits as
+// ((x >> 3) + 1) >> 1, which is the same.
+inline void StoreRounded(const __m128i* v, int16_t* residual) {
+  const __m128i one = _mm_set1_epi16(1);
+  for (int r = 0; r < 8; ++r) {
+    __m128i value = _mm_srai_epi16(_mm_add_epi16(_mm_srai_epi16(v[r], 3), one), 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(residual + r * 8), value);
+  }
+}
+
 void Idct2DLanes(const int16_t* natural, int16_t* residual) {
   __m128i v[8];
   for (int i = 0; i < 8; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(natural + i * 8));
@@ -206,14 +251,29 @@ void Idct2DLanes(const int16_t* natural, int16_t* residual) {
   Idct8Lanes(v);    // v[k]: output k of every row
   Transpose8x8(v);  // v[r]: row r of the row pass
   Idct8Lanes(v);    // v[r]: output row r of every column
-  const __m128i fifteen = _mm_set1_epi16(15);
-  const __m128i eight = _mm_set1_epi16(8);
-  for (int r = 0; r < 8; ++r) {
-    // (x + 8) >> 4 without leaving 16 bits.
-    __m128i carry = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(v[r], fifteen), eight), 4);
-    __m128i value = _mm_add_epi16(_mm_srai_epi16(v[r], 4), carry);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(residual + r * 8), value);
+  StoreRounded(v, residual);
+}
+
+// A block in block order already has v[k] = coefficient k of every row; it
+// is dequantised lane by lane (16-bit products, as the format keeps them).
+// With `kLow`, only the first four rows and columns may be non-zero: the
+// row pass sees four inputs, and its outputs for rows 4 to 7 are zero, so
+// the column pass does too.
+template <bool kLow>
+void IdctBlockLanes(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  __m128i v[8];
+  constexpr int kUsed = kLow ? 4 : 8;
+  for (int k = 0; k < kUsed; ++k) {
+    v[k] = _mm_mullo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block + k * 8)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(dequant + k * 8)));
   }
+  for (int k = kUsed; k < 8; ++k) v[k] = _mm_setzero_si128();
+  if (kLow) Idct8LanesFirstFour(v);
+  else Idct8Lanes(v);
+  Transpose8x8(v);
+  if (kLow) Idct8LanesFirstFour(v);
+  else Idct8Lanes(v);
+  StoreRounded(v, residual);
 }
 #endif
 
@@ -222,24 +282,17 @@ inline int16_t Dequantise(int16_t coefficient, int16_t factor) {
   return static_cast<int16_t>(static_cast<int32_t>(coefficient) * factor);
 }
 
-void IdctDcOnly(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
-  int32_t dc = Dequantise(coefficients[0], dequant[0]);
+void IdctDcOnly(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  int32_t dc = Dequantise(block[0], dequant[0]);
   int16_t value = static_cast<int16_t>((dc + 15) >> 5);
   for (int i = 0; i < 64; ++i) residual[i] = value;
 }
 
-// Coefficients from `Count` on (in coding order) are zero.
-template <int Count>
-void IdctFirst(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
-  alignas(32) int16_t natural[64] = {};
-  for (int c = 0; c < Count; ++c) natural[kVp3ZigZag[c]] = Dequantise(coefficients[c], dequant[c]);
-  Vp3Idct2D(natural, residual);
-}
-
-void IdctFull(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
+// The plain form: dequantised into natural order, then the 2-D transform.
+void IdctBlockPlain(const int16_t* block, const int16_t* dequant, int16_t* residual) {
   alignas(32) int16_t natural[64];
-  for (int c = 0; c < 64; ++c) natural[kVp3ZigZag[c]] = Dequantise(coefficients[c], dequant[c]);
-  Vp3Idct2D(natural, residual);
+  for (int i = 0; i < 64; ++i) natural[(i & 7) * 8 + (i >> 3)] = Dequantise(block[i], dequant[i]);
+  Idct2DScalar(natural, residual);
 }
 
 #if defined(__SSE2__)
@@ -472,6 +525,10 @@ void Vp3ExtendPlaneReference(uint8_t* origin, int stride, int width, int height,
 
 void Vp3Idct2DReference(const int16_t* natural, int16_t* residual) { Idct2DScalar(natural, residual); }
 
+void Vp3IdctBlockReference(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  IdctBlockPlain(block, dequant, residual);
+}
+
 void Vp3Idct2D(const int16_t* natural, int16_t* residual) {
 #if defined(__SSE2__)
   Idct2DLanes(natural, residual);
@@ -481,14 +538,13 @@ void Vp3Idct2D(const int16_t* natural, int16_t* residual) {
 }
 
 void Vp3InstallKernels(Vp3Kernels* k) {
+  // Coding positions 0 to 9 lie in the first four rows and columns.
   for (int count = 0; count <= 64; ++count) {
-    k->idct[count] = count <= 1    ? IdctDcOnly
-                     : count <= 10 ? IdctFirst<11>
-                     : count <= 16 ? IdctFirst<16>
-                     : count <= 24 ? IdctFirst<24>
-                     : count <= 32 ? IdctFirst<32>
-                     : count <= 44 ? IdctFirst<44>
-                                   : IdctFull;
+#if defined(__SSE2__)
+    k->idct[count] = count <= 1 ? IdctDcOnly : count <= 10 ? IdctBlockLanes<true> : IdctBlockLanes<false>;
+#else
+    k->idct[count] = count <= 1 ? IdctDcOnly : IdctBlockPlain;
+#endif
   }
   k->reconIntra = ReconIntra;
   k->reconInter = ReconInter;

@@ -45,7 +45,7 @@ void Reconstruct(Vp3Decoder* d, int plane, int f) {
   const Vp3Plane& p = d->planes[plane];
   const int mode = d->mode[f];
   const bool intra = d->frameType == 0 || mode == kModeIntra;
-  const int16_t* dequant = intra ? d->dequant[plane == 0 ? 0 : 1] : d->dequant[plane == 0 ? 2 : 3];
+  const int16_t* dequant = intra ? d->blockDequant[plane == 0 ? 0 : 1] : d->blockDequant[plane == 0 ? 2 : 3];
   d->dequantInUse = dequant;
   int16_t* residual = d->residual;
   const int count = d->tokenCount[f];

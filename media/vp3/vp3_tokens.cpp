@@ -85,7 +85,7 @@ void DecodeToken(Vp3Decoder* d, int f, int position, const Vp3HuffmanTable* tabl
     Finish(d, f, 64);
     return;
   }
-  d->coefficients[f * 64 + at] = value;
+  d->coefficients[f * 64 + d->blockIndex[at]] = value;
   const int next = at + 1;
   d->tokenCount[f] = static_cast<uint8_t>(next);
   if (next >= 64) {
@@ -310,6 +310,7 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
   // end-of-block entry at the head of position p.
   uint32_t* head[64];
   uint32_t left[64];
+  const uint8_t* blockIndex = d->blockIndex;
   for (int p = 0; p < passes; ++p) {
     head[p] = start[p];
     left[p] = 0;
@@ -328,7 +329,7 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       }
       ++head[position];
       const int next = static_cast<int>(entry >> 16);
-      coefficients[next - 1] = static_cast<int16_t>(entry & 0xFFFF);
+      coefficients[blockIndex[next - 1]] = static_cast<int16_t>(entry & 0xFFFF);
       position = next;
       if (next == 64) break;
     }

@@ -131,15 +131,15 @@ TEST(Vp3Idct, SingleCoefficientsFollowTheCosineBasis) {
   // (scaled by 1/4: a DC of 32 gives 1).
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  int16_t dequant[64];
+  alignas(16) int16_t dequant[64];
   for (int16_t& q : dequant) q = 1;
   for (int c = 1; c < 64; ++c) {
     for (int amplitude : {-2000, -64, 100, 1500}) {
-      int16_t coefficients[64] = {};
-      coefficients[c] = static_cast<int16_t>(amplitude);
+      alignas(16) int16_t coefficients[64] = {};
+      int natural = kVp3ZigZag[c];
+      coefficients[Vp3BlockOrder(natural)] = static_cast<int16_t>(amplitude);
       int16_t residual[64];
       k.idct[64](coefficients, dequant, residual);
-      int natural = kVp3ZigZag[c];
       int u = natural % 8;  // horizontal frequency
       int v = natural / 8;  // vertical frequency
       for (int r = 0; r < 8; ++r) {
@@ -164,10 +164,10 @@ TEST(Vp3Idct, SingleCoefficientsFollowTheCosineBasis) {
 TEST(Vp3Idct, DcOnlyBlocksUseTheRoundedShortcut) {
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  int16_t dequant[64];
+  alignas(16) int16_t dequant[64];
   for (int16_t& q : dequant) q = 16;
   for (int dc : {-300, -1, 0, 1, 7, 255}) {
-    int16_t coefficients[64] = {};
+    alignas(16) int16_t coefficients[64] = {};
     coefficients[0] = static_cast<int16_t>(dc);
     int16_t residual[64];
     k.idct[1](coefficients, dequant, residual);
@@ -201,6 +201,47 @@ TEST(Vp3Idct, FastTransformMatchesThePlainOneBitForBit) {
     Vp3Idct2DReference(natural, plain);
     Vp3Idct2D(natural, fast);
     ASSERT_EQ(std::memcmp(plain, fast, sizeof(plain)), 0) << "block " << n;
+  }
+}
+
+TEST(Vp3Idct, EveryKernelMatchesThePlainTransformOfItsBlocks) {
+  // Each kernel chosen by the position reached, on blocks whose coefficients
+  // lie before that position (DC-only blocks, the first four rows and
+  // columns, full blocks), against dequantisation into natural order and the
+  // plain transform; random dequantisation tables, extreme values included.
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  uint32_t state = 21;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  const int16_t extremes[] = {32767, -32768, 32760, -32761, 16384, -16385, 1, -1};
+  for (int n = 0; n < 30000; ++n) {
+    const int count = n % 65;
+    alignas(16) int16_t block[64] = {};
+    alignas(16) int16_t dequant[64];
+    for (int16_t& q : dequant) q = static_cast<int16_t>(n % 7 == 0 ? next() : 1 + next() % 300);
+    for (int c = 0; c < count; ++c) {
+      if (n % 3 == 0 && next() % 2) continue;  // zeros among the coefficients
+      uint32_t pick = next();
+      int16_t value;
+      if (n % 5 == 0) value = extremes[pick % 8];
+      else if (n % 2) value = static_cast<int16_t>(static_cast<int>(pick % 401) - 200);
+      else value = static_cast<int16_t>(pick);
+      block[Vp3BlockOrder(kVp3ZigZag[c])] = value;
+    }
+    int16_t plain[64];
+    int16_t fast[64];
+    Vp3IdctBlockReference(block, dequant, plain);
+    k.idct[count](block, dequant, fast);
+    if (count <= 1) {
+      // A lone DC term takes the format's rounded shortcut.
+      const int dc = static_cast<int16_t>(block[0] * dequant[0]);
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(fast[i], static_cast<int16_t>((dc + 15) >> 5)) << "block " << n;
+      continue;
+    }
+    ASSERT_EQ(std::memcmp(plain, fast, sizeof(plain)), 0) << "block " << n << " count " << count;
   }
 }
 
