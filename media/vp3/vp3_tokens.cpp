@@ -307,22 +307,27 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
   d->reader = t.reader;
   d->endOfBlockRun = t.endOfBlockRun;
   // Fragment by fragment. `left[p]` counts the fragments still to end in the
-  // end-of-block entry at the head of position p.
-  uint32_t* head[64];
-  uint32_t left[64];
-  const uint8_t* blockIndex = d->blockIndex;
+  // end-of-block entry at the head of position p. A fragment that takes
+  // position 63 meets the end-of-block entry that heads position 64 and
+  // ends there with every position taken.
+  uint32_t* head[65];
+  uint32_t left[65];
   for (int p = 0; p < passes; ++p) {
     head[p] = start[p];
     left[p] = 0;
   }
+  uint32_t lastPosition = kEndOfBlocks;
+  head[64] = &lastPosition;
+  const uint8_t* blockIndex = d->blockIndex;
   for (int i = 0; i < d->codedCount; ++i) {
     const int f = d->codedList[i];
     int16_t* coefficients = &d->coefficients[f * 64];
-    d->kernels.clearCoefficients(coefficients);
+    std::memset(coefficients, 0, 64 * sizeof(int16_t));
     int position = 0;
     for (;;) {
       const uint32_t entry = *head[position];
       if (entry & kEndOfBlocks) {
+        if (position == 64) break;
         if (left[position] == 0) left[position] = entry & ~kEndOfBlocks;
         if (--left[position] == 0) ++head[position];
         break;
@@ -331,7 +336,6 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       const int next = static_cast<int>(entry >> 16);
       coefficients[blockIndex[next - 1]] = static_cast<int16_t>(entry & 0xFFFF);
       position = next;
-      if (next == 64) break;
     }
     d->tokenPosition[f] = 64;
     d->tokenCount[f] = static_cast<uint8_t>(position);
