@@ -67,6 +67,7 @@ void FreeArrays(Vp3Decoder* d) {
   std::free(d->coefficients);
   std::free(d->fragmentX);
   std::free(d->fragmentY);
+  std::free(d->referenceTypes);
   std::free(d->codedList);
   std::free(d->openList);
   std::free(d->tokenQueue);
@@ -250,7 +251,7 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
        Allocate(d->bufferOffset, n) && Allocate(d->unborderedOffset, n) &&
        Allocate(d->tokenPosition, n) && Allocate(d->tokenCount, n) &&
        Allocate(d->coefficients, n * 64) && Allocate(d->fragmentX, n) &&
-       Allocate(d->fragmentY, n) && Allocate(d->codedList, n) && Allocate(d->openList, n) &&
+       Allocate(d->fragmentY, n) && Allocate(d->referenceTypes, n) && Allocate(d->codedList, n) && Allocate(d->openList, n) &&
        Allocate(d->tokenQueue, n * 64);
   const size_t sbs = static_cast<size_t>(d->totalSuperblocks);
   ok = ok && Allocate(d->partiallyCoded, sbs) && Allocate(d->fullyCoded, sbs) &&

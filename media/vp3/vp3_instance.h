@@ -103,6 +103,7 @@ struct Vp3Decoder {
   int16_t* coefficients;      // 64 per fragment, block order (see the kernels' idct)
   uint16_t* fragmentX;        // pixels in its plane
   uint16_t* fragmentY;        // pixels in its plane, from the bottom
+  int8_t* referenceTypes;     // scratch of the DC prediction
 
   int32_t* codedList;
   int codedCount;
