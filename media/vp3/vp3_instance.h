@@ -39,6 +39,8 @@ struct Vp3Kernels {
   // entry k * 8 + r is row r, column k) in, 64 residuals (natural order,
   // bottom row first) out.
   void (*idct[65])(const int16_t* coefficients, const int16_t* dequant, int16_t* residual);
+  // The same followed by the intra reconstruction into dst (reconIntra).
+  void (*idctIntra[65])(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride);
   void (*reconIntra)(uint8_t* dst, int stride, const int16_t* residual);
   void (*reconInter)(uint8_t* dst, const uint8_t* src, int stride, const int16_t* residual);
   void (*reconHalf)(uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int stride,

@@ -260,8 +260,7 @@ void Idct2DLanes(const int16_t* natural, int16_t* residual) {
 // row pass sees four inputs, and its outputs for rows 4 to 7 are zero, so
 // the column pass does too.
 template <bool kLow>
-void IdctBlockLanes(const int16_t* block, const int16_t* dequant, int16_t* residual) {
-  __m128i v[8];
+inline void IdctBlockRows(const int16_t* block, const int16_t* dequant, __m128i* v) {
   constexpr int kUsed = kLow ? 4 : 8;
   for (int k = 0; k < kUsed; ++k) {
     v[k] = _mm_mullo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block + k * 8)),
@@ -273,7 +272,35 @@ void IdctBlockLanes(const int16_t* block, const int16_t* dequant, int16_t* resid
   Transpose8x8(v);
   if (kLow) Idct8LanesFirstFour(v);
   else Idct8Lanes(v);
+}
+
+template <bool kLow>
+void IdctBlockLanes(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  __m128i v[8];
+  IdctBlockRows<kLow>(block, dequant, v);
   StoreRounded(v, residual);
+}
+
+// The transform and the intra reconstruction at once: residual + 128,
+// clamped to 0..255 by a saturating pack.
+template <bool kLow>
+void IdctIntraLanes(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride) {
+  __m128i v[8];
+  IdctBlockRows<kLow>(block, dequant, v);
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i bias = _mm_set1_epi16(128);
+  for (int r = 0; r < 8; ++r, dst += stride) {
+    __m128i value = _mm_srai_epi16(_mm_add_epi16(_mm_srai_epi16(v[r], 3), one), 1);
+    value = _mm_add_epi16(value, bias);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(value, value));
+  }
+}
+
+void IdctIntraDcOnlyLanes(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride) {
+  const int32_t dc = static_cast<int16_t>(block[0] * dequant[0]);
+  const int value = static_cast<int16_t>((dc + 15) >> 5) + 128;
+  const __m128i fill = _mm_set1_epi8(static_cast<char>(Vp3Clamp255(value)));
+  for (int r = 0; r < 8; ++r, dst += stride) _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), fill);
 }
 #endif
 
@@ -319,6 +346,16 @@ void ReconIntra(uint8_t* dst, int stride, const int16_t* residual) {
     for (int c = 0; c < 8; ++c) dst[c] = Vp3Clamp255(residual[c] + 128);
 #endif
 }
+
+#if !defined(__SSE2__)
+// The transform, then the intra reconstruction.
+template <void (*Idct)(const int16_t*, const int16_t*, int16_t*)>
+void IdctIntraPlain(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride) {
+  int16_t residual[64];
+  Idct(block, dequant, residual);
+  ReconIntra(dst, stride, residual);
+}
+#endif
 
 void ReconInter(uint8_t* dst, const uint8_t* src, int stride, const int16_t* residual) {
 #if defined(__SSE2__)
@@ -542,8 +579,12 @@ void Vp3InstallKernels(Vp3Kernels* k) {
   for (int count = 0; count <= 64; ++count) {
 #if defined(__SSE2__)
     k->idct[count] = count <= 1 ? IdctDcOnly : count <= 10 ? IdctBlockLanes<true> : IdctBlockLanes<false>;
+    k->idctIntra[count] = count <= 1    ? IdctIntraDcOnlyLanes
+                          : count <= 10 ? IdctIntraLanes<true>
+                                        : IdctIntraLanes<false>;
 #else
     k->idct[count] = count <= 1 ? IdctDcOnly : IdctBlockPlain;
+    k->idctIntra[count] = count <= 1 ? IdctIntraPlain<IdctDcOnly> : IdctIntraPlain<IdctBlockPlain>;
 #endif
   }
   k->reconIntra = ReconIntra;

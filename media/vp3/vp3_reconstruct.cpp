@@ -47,14 +47,15 @@ void Reconstruct(Vp3Decoder* d, int plane, int f) {
   const bool intra = d->frameType == 0 || mode == kModeIntra;
   const int16_t* dequant = intra ? d->blockDequant[plane == 0 ? 0 : 1] : d->blockDequant[plane == 0 ? 2 : 3];
   d->dequantInUse = dequant;
-  int16_t* residual = d->residual;
-  const int count = d->tokenCount[f];
-  d->kernels.idct[count > 64 ? 64 : count](&d->coefficients[f * 64], dequant, residual);
+  const int count = d->tokenCount[f] > 64 ? 64 : d->tokenCount[f];
+  const int16_t* block = &d->coefficients[f * 64];
   uint8_t* dst = d->newFrame + d->bufferOffset[f];
   if (intra) {
-    d->kernels.reconIntra(dst, p.stride, residual);
+    d->kernels.idctIntra[count](block, dequant, dst, p.stride);
     return;
   }
+  int16_t* residual = d->residual;
+  d->kernels.idct[count](block, dequant, residual);
   const uint8_t* reference =
       (mode == kModeGoldenNoMv || mode == kModeGoldenMv) ? d->goldenFrame : d->lastFrame;
   const uint8_t* src = reference + d->bufferOffset[f];

@@ -245,6 +245,38 @@ TEST(Vp3Idct, EveryKernelMatchesThePlainTransformOfItsBlocks) {
   }
 }
 
+TEST(Vp3Idct, IntraKernelsMatchTheTransformThenTheReconstruction) {
+  // The transform with the intra reconstruction at once, against the
+  // transform kernel followed by the reconstruction kernel, for every
+  // position reached; values wide enough to clamp at both ends.
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  uint32_t state = 77;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  constexpr int kStride = 24;
+  for (int n = 0; n < 20000; ++n) {
+    const int count = n % 65;
+    alignas(16) int16_t block[64] = {};
+    alignas(16) int16_t dequant[64];
+    for (int16_t& q : dequant) q = static_cast<int16_t>(n % 9 == 0 ? next() : 1 + next() % 100);
+    for (int c = 0; c < count; ++c) {
+      const int range = n % 4 == 0 ? 65536 : 301;
+      block[Vp3BlockOrder(kVp3ZigZag[c])] = static_cast<int16_t>(static_cast<int>(next() % range) - range / 2);
+    }
+    uint8_t want[kStride * 10];
+    uint8_t got[kStride * 10];
+    for (size_t i = 0; i < sizeof(want); ++i) want[i] = got[i] = static_cast<uint8_t>(next());
+    int16_t residual[64];
+    k.idct[count](block, dequant, residual);
+    k.reconIntra(want + kStride + 4, kStride, residual);
+    k.idctIntra[count](block, dequant, got + kStride + 4, kStride);
+    ASSERT_EQ(std::memcmp(want, got, sizeof(want)), 0) << "block " << n << " count " << count;
+  }
+}
+
 TEST(Vp3LoopFilter, EdgeKernelsFollowTheBoundingTable) {
   // Brute force from the bounding table: d = f((p0 - p3 + 3 (p2 - p1) + 4) >> 3),
   // p1 + d and p2 - d clamped, for random edges and every non-zero limit.
