@@ -138,15 +138,9 @@ inline __m128i MulHigh(__m128i v) {
   }
 }
 
-inline void Idct8Lanes(__m128i* y) {
-  __m128i t0 = MulHigh<kC4>(_mm_add_epi16(y[0], y[4]));
-  __m128i t1 = MulHigh<kC4>(_mm_sub_epi16(y[0], y[4]));
-  __m128i t2 = _mm_sub_epi16(MulHigh<kC6>(y[2]), MulHigh<kS6>(y[6]));
-  __m128i t3 = _mm_add_epi16(MulHigh<kS6>(y[2]), MulHigh<kC6>(y[6]));
-  __m128i t4 = _mm_sub_epi16(MulHigh<kC7>(y[1]), MulHigh<kS7>(y[7]));
-  __m128i t5 = _mm_sub_epi16(MulHigh<kC3>(y[5]), MulHigh<kS3>(y[3]));
-  __m128i t6 = _mm_add_epi16(MulHigh<kS3>(y[5]), MulHigh<kC3>(y[3]));
-  __m128i t7 = _mm_add_epi16(MulHigh<kS7>(y[1]), MulHigh<kC7>(y[7]));
+// The butterflies after the input rotations, on eight lines at once.
+inline void IdctButterfliesLanes(__m128i t0, __m128i t1, __m128i t2, __m128i t3, __m128i t4, __m128i t5,
+                                 __m128i t6, __m128i t7, __m128i* y) {
   __m128i r = _mm_add_epi16(t4, t5);
   t5 = MulHigh<kC4>(_mm_sub_epi16(t4, t5));
   t4 = r;
@@ -172,39 +166,22 @@ inline void Idct8Lanes(__m128i* y) {
   y[7] = _mm_sub_epi16(t0, t7);
 }
 
-// The same when inputs 4 to 7 are zero.
+inline void Idct8Lanes(__m128i* y) {
+  IdctButterfliesLanes(MulHigh<kC4>(_mm_add_epi16(y[0], y[4])), MulHigh<kC4>(_mm_sub_epi16(y[0], y[4])),
+                       _mm_sub_epi16(MulHigh<kC6>(y[2]), MulHigh<kS6>(y[6])),
+                       _mm_add_epi16(MulHigh<kS6>(y[2]), MulHigh<kC6>(y[6])),
+                       _mm_sub_epi16(MulHigh<kC7>(y[1]), MulHigh<kS7>(y[7])),
+                       _mm_sub_epi16(MulHigh<kC3>(y[5]), MulHigh<kS3>(y[3])),
+                       _mm_add_epi16(MulHigh<kS3>(y[5]), MulHigh<kC3>(y[3])),
+                       _mm_add_epi16(MulHigh<kS7>(y[1]), MulHigh<kC7>(y[7])), y);
+}
+
+// The same when inputs 4 to 7 are zero (products with zero are zero).
 inline void Idct8LanesFirstFour(__m128i* y) {
-  __m128i t0 = MulHigh<kC4>(y[0]);
-  __m128i t1 = t0;
-  __m128i t2 = MulHigh<kC6>(y[2]);
-  __m128i t3 = MulHigh<kS6>(y[2]);
-  __m128i t4 = MulHigh<kC7>(y[1]);
-  __m128i t5 = _mm_sub_epi16(_mm_setzero_si128(), MulHigh<kS3>(y[3]));
-  __m128i t6 = MulHigh<kC3>(y[3]);
-  __m128i t7 = MulHigh<kS7>(y[1]);
-  __m128i r = _mm_add_epi16(t4, t5);
-  t5 = MulHigh<kC4>(_mm_sub_epi16(t4, t5));
-  t4 = r;
-  r = _mm_add_epi16(t7, t6);
-  t6 = MulHigh<kC4>(_mm_sub_epi16(t7, t6));
-  t7 = r;
-  r = _mm_add_epi16(t0, t3);
-  t3 = _mm_sub_epi16(t0, t3);
-  t0 = r;
-  r = _mm_add_epi16(t1, t2);
-  t2 = _mm_sub_epi16(t1, t2);
-  t1 = r;
-  r = _mm_add_epi16(t6, t5);
-  t5 = _mm_sub_epi16(t6, t5);
-  t6 = r;
-  y[0] = _mm_add_epi16(t0, t7);
-  y[1] = _mm_add_epi16(t1, t6);
-  y[2] = _mm_add_epi16(t2, t5);
-  y[3] = _mm_add_epi16(t3, t4);
-  y[4] = _mm_sub_epi16(t3, t4);
-  y[5] = _mm_sub_epi16(t2, t5);
-  y[6] = _mm_sub_epi16(t1, t6);
-  y[7] = _mm_sub_epi16(t0, t7);
+  const __m128i t0 = MulHigh<kC4>(y[0]);
+  IdctButterfliesLanes(t0, t0, MulHigh<kC6>(y[2]), MulHigh<kS6>(y[2]), MulHigh<kC7>(y[1]),
+                       _mm_sub_epi16(_mm_setzero_si128(), MulHigh<kS3>(y[3])), MulHigh<kC3>(y[3]),
+                       MulHigh<kS7>(y[1]), y);
 }
 
 inline void Transpose8x8(__m128i* v) {

@@ -204,33 +204,50 @@ TEST(Vp3Idct, FastTransformMatchesThePlainOneBitForBit) {
   }
 }
 
-TEST(Vp3Idct, EveryKernelMatchesThePlainTransformOfItsBlocks) {
-  // Each kernel chosen by the position reached, on blocks whose coefficients
-  // lie before that position (DC-only blocks, the first four rows and
-  // columns, full blocks), against dequantisation into natural order and the
-  // plain transform; random dequantisation tables, extreme values included.
-  Vp3Kernels k;
-  Vp3InstallKernels(&k);
-  uint32_t state = 21;
-  auto next = [&state]() {
+namespace {
+
+// Random numbers for the kernel tests; Block makes blocks for the transform
+// kernels, in block order: coefficients only before coding position `count`
+// (some of them zero), random dequantisation tables, small, wide and extreme
+// values.
+struct KernelRandom {
+  uint32_t state;
+  uint32_t Next() {
     state = state * 1103515245u + 12345u;
     return state >> 8;
-  };
-  const int16_t extremes[] = {32767, -32768, 32760, -32761, 16384, -16385, 1, -1};
-  for (int n = 0; n < 30000; ++n) {
-    const int count = n % 65;
-    alignas(16) int16_t block[64] = {};
-    alignas(16) int16_t dequant[64];
-    for (int16_t& q : dequant) q = static_cast<int16_t>(n % 7 == 0 ? next() : 1 + next() % 300);
+  }
+  void Block(int n, int count, int16_t* block, int16_t* dequant) {
+    static const int16_t kExtremes[] = {32767, -32768, 32760, -32761, 16384, -16385, 1, -1};
+    for (int i = 0; i < 64; ++i) {
+      block[i] = 0;
+      dequant[i] = static_cast<int16_t>(n % 7 == 0 ? Next() : 1 + Next() % 300);
+    }
     for (int c = 0; c < count; ++c) {
-      if (n % 3 == 0 && next() % 2) continue;  // zeros among the coefficients
-      uint32_t pick = next();
+      if (n % 3 == 0 && Next() % 2) continue;
+      const uint32_t pick = Next();
       int16_t value;
-      if (n % 5 == 0) value = extremes[pick % 8];
+      if (n % 5 == 0) value = kExtremes[pick % 8];
       else if (n % 2) value = static_cast<int16_t>(static_cast<int>(pick % 401) - 200);
       else value = static_cast<int16_t>(pick);
       block[Vp3BlockOrder(kVp3ZigZag[c])] = value;
     }
+  }
+};
+
+}  // namespace
+
+TEST(Vp3Idct, EveryKernelMatchesThePlainTransformOfItsBlocks) {
+  // Each kernel chosen by the position reached (DC-only blocks, the first
+  // four rows and columns, full blocks) against dequantisation into natural
+  // order and the plain transform.
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  KernelRandom random{21};
+  for (int n = 0; n < 30000; ++n) {
+    const int count = n % 65;
+    alignas(16) int16_t block[64];
+    alignas(16) int16_t dequant[64];
+    random.Block(n, count, block, dequant);
     int16_t plain[64];
     int16_t fast[64];
     Vp3IdctBlockReference(block, dequant, plain);
@@ -248,27 +265,20 @@ TEST(Vp3Idct, EveryKernelMatchesThePlainTransformOfItsBlocks) {
 TEST(Vp3Idct, IntraKernelsMatchTheTransformThenTheReconstruction) {
   // The transform with the intra reconstruction at once, against the
   // transform kernel followed by the reconstruction kernel, for every
-  // position reached; values wide enough to clamp at both ends.
+  // position reached; samples clamp at both ends. Samples around the block
+  // stay untouched.
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  uint32_t state = 77;
-  auto next = [&state]() {
-    state = state * 1103515245u + 12345u;
-    return state >> 8;
-  };
+  KernelRandom random{77};
   constexpr int kStride = 24;
   for (int n = 0; n < 20000; ++n) {
     const int count = n % 65;
-    alignas(16) int16_t block[64] = {};
+    alignas(16) int16_t block[64];
     alignas(16) int16_t dequant[64];
-    for (int16_t& q : dequant) q = static_cast<int16_t>(n % 9 == 0 ? next() : 1 + next() % 100);
-    for (int c = 0; c < count; ++c) {
-      const int range = n % 4 == 0 ? 65536 : 301;
-      block[Vp3BlockOrder(kVp3ZigZag[c])] = static_cast<int16_t>(static_cast<int>(next() % range) - range / 2);
-    }
+    random.Block(n, count, block, dequant);
     uint8_t want[kStride * 10];
     uint8_t got[kStride * 10];
-    for (size_t i = 0; i < sizeof(want); ++i) want[i] = got[i] = static_cast<uint8_t>(next());
+    for (size_t i = 0; i < sizeof(want); ++i) want[i] = got[i] = static_cast<uint8_t>(random.Next());
     int16_t residual[64];
     k.idct[count](block, dequant, residual);
     k.reconIntra(want + kStride + 4, kStride, residual);
@@ -323,11 +333,8 @@ TEST(Vp3LoopFilter, EdgeKernelsFollowTheBoundingTable) {
 TEST(Vp3Borders, ExtensionKernelMatchesThePlainForm) {
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  uint32_t state = 3;
-  auto next = [&state]() {
-    state = state * 1664525u + 1013904223u;
-    return static_cast<uint8_t>(state >> 24);
-  };
+  KernelRandom random{3};
+  auto next = [&random]() { return static_cast<uint8_t>(random.Next() >> 8); };
   const struct { int width, height, border; } planes[] = {
       {176, 144, 16}, {88, 72, 8}, {16, 16, 16}, {8, 8, 8}, {24, 40, 8}, {12, 6, 4}, {20, 10, 16}};
   for (const auto& p : planes) {
@@ -349,11 +356,8 @@ TEST(Vp3Borders, ExtensionKernelMatchesThePlainForm) {
 TEST(Vp3Borders, ByteCopyKernelCopiesExactlyItsRange) {
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  uint32_t state = 8;
-  auto next = [&state]() {
-    state = state * 1664525u + 1013904223u;
-    return state >> 8;
-  };
+  KernelRandom random{8};
+  auto next = [&random]() { return random.Next(); };
   std::vector<uint8_t> src(600);
   for (int n = 0; n < 400; ++n) {
     for (uint8_t& v : src) v = static_cast<uint8_t>(next());
