@@ -1,5 +1,7 @@
 #include "simulation/computer_geometry.h"
 
+#include <bit>
+
 #include "simulation/computer_plan.h"
 #include "simulation/physics_math.h"
 #include "simulation/table_geometry.h"
@@ -31,12 +33,16 @@ i64 QuarterSquare(Vec2 v) { return static_cast<i64>((Square(v.x, v.y) + (u64{1} 
 
 i32 Clamp(i32 v, i32 lo, i32 hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The traced pocket windows (below) are of the table they were built on.
+void ForgetWindowRecords();
+
 // A 16.16 point 2.0 x unit direction back from p.
 Vec2 Ghost(Vec2 p, Vec2 dir) { return Vec2{Sub(p.x, dir.x >> 14), Sub(p.y, dir.y >> 14)}; }
 
 }  // namespace
 
 void ComputePocketTargets() {
+  ForgetWindowRecords();
   const i32 w = tableHalfWidth, l = tableHalfLength;
   const i32 a = 183552, e = 52480, c = 96512;
   pocketTargets[0] = {-94208 - w, -94208 - l};
@@ -191,9 +197,13 @@ bool CueReaches(int ball, const AimWindow& ballWindow, AimWindow* cueWindow) {
   return DriveWindow(kCueBall, planBalls[kCueBall], ball, ballWindow, cueWindow);
 }
 
-bool PocketWindow(int ball, int pocket, AimWindow* out) {
+namespace {
+
+// A ball's window into a pocket before any obstacle: the mouth as seen from
+// p, and the cushion whose mirror images obstruct it too (0: none). False
+// when the ball's place rules the pocket out.
+bool PocketWindowStart(Vec2 p, int pocket, AimWindow* out, int* cushionOut) {
   const i32 w = tableHalfWidth, l = tableHalfLength;
-  const Vec2 p = planBalls[ball];
   const i64 x = p.x, y = p.y;
   const i64 ay = y < 0 ? -y : y;
   const i64 halfL = l >> 1;
@@ -261,15 +271,133 @@ bool PocketWindow(int ball, int pocket, AimWindow* out) {
   }
   AimWindow win{Unit(l1), Unit(l2)};
   OrientWindow(&win);
-  for (int pass = 0; pass < (cushion ? 2 : 1); ++pass) {
-    for (int n = 0; n < kBallCount; ++n) {
-      if (n == ball || !OnPlan(n)) continue;
-      const Vec2 q = pass == 0 ? planBalls[n] : MirrorPoint(planBalls[n], cushion);
-      const Vec2 v = Diff(q, p);
-      if (DotL(win.a, v) < 0 && DotL(win.b, v) < 0) continue;
-      if (NarrowWindow(&win, v)) return false;
-    }
+  *out = win;
+  *cushionOut = cushion;
+  return true;
+}
+
+bool SameWindow(const AimWindow& u, const AimWindow& w) {
+  return u.a.x == w.a.x && u.a.y == w.a.y && u.b.x == w.b.x && u.b.y == w.b.y;
+}
+
+// The obstacles of a pocket window are taken in slots: slot n is ball n, slot
+// 16 + n its mirror image across the window's cushion.
+constexpr int kMirrorSlots = 16;
+
+// The obstacle of slot s narrowing the window of a ball at p: 0 the window is
+// as it was, 1 it narrowed, 2 it closed.
+enum { kWindowKept = 0, kWindowNarrowed = 1, kWindowClosed = 2 };
+int ObstacleStep(AimWindow* win, Vec2 p, int s, int cushion) {
+  const int n = s & 15;
+  const Vec2 q = s < kMirrorSlots ? planBalls[n] : MirrorPoint(planBalls[n], cushion);
+  const Vec2 v = Diff(q, p);
+  if (DotL(win->a, v) < 0 && DotL(win->b, v) < 0) return kWindowKept;
+  const AimWindow before = *win;
+  if (NarrowWindow(win, v)) return kWindowClosed;
+  return SameWindow(before, *win) ? kWindowKept : kWindowNarrowed;
+}
+
+// How a pocket window came about from one layout: its start and every
+// obstacle that changed it, in slot order (at most kTraceSteps of them).
+constexpr int kTraceSteps = 4;
+struct PocketTrace {
+  std::uint8_t open;    // the pocket is not ruled out by the ball's place
+  std::uint8_t cushion;
+  std::uint8_t steps;   // changes recorded; more than kTraceSteps: not kept
+  std::uint8_t closed;  // the last change closed the window
+  std::uint32_t slots;  // bit s: slot s changed the window
+  AimWindow start;
+  AimWindow after[kTraceSteps];
+};
+
+void Note(PocketTrace* t, int s, int result, const AimWindow& win) {
+  if (t == nullptr) return;
+  if (t->steps < kTraceSteps) t->after[t->steps] = win;
+  ++t->steps;
+  t->slots |= 1u << s;
+  t->closed = result == kWindowClosed ? 1 : 0;
+}
+
+// Narrows the window of `ball` by the obstacles of slots `from` on; false when
+// it closes. Each change is noted in the trace when there is one.
+bool NarrowBySlots(int ball, int cushion, int from, AimWindow* win, PocketTrace* trace) {
+  const Vec2 p = planBalls[ball];
+  const int end = cushion ? 2 * kMirrorSlots : kMirrorSlots;
+  for (int s = from; s < end; ++s) {
+    const int n = s & 15;
+    if (n == ball || !OnPlan(n)) continue;
+    const int r = ObstacleStep(win, p, s, cushion);
+    if (r == kWindowKept) continue;
+    Note(trace, s, r, *win);
+    if (r == kWindowClosed) return false;
   }
+  return true;
+}
+
+// The window again from the trace of another layout with the ball in the same
+// place. An obstacle in its traced place, met with the traced window, does
+// what it did then; one that moved is narrowed by afresh, and as soon as it
+// does other than the traced obstacle did, the rest is narrowed afresh.
+// `moved`: bit n when ball n is elsewhere than in the traced layout.
+bool ReplayPocketWindow(int ball, const PocketTrace& t, std::uint32_t moved, AimWindow* out) {
+  AimWindow win = t.start;
+  const Vec2 p = planBalls[ball];
+  moved &= ~(1u << ball);
+  const std::uint32_t movedSlots = t.cushion ? moved | (moved << kMirrorSlots) : moved;
+  int next = 0;  // the next traced change
+  for (std::uint32_t todo = movedSlots | t.slots; todo != 0; todo &= todo - 1) {
+    const int s = std::countr_zero(todo);
+    const bool traced = (t.slots >> s) & 1u;
+    const int tracedResult = !traced ? kWindowKept : (next + 1 == t.steps && t.closed ? kWindowClosed : kWindowNarrowed);
+    if (!((movedSlots >> s) & 1u)) {
+      if (tracedResult == kWindowClosed) return false;
+      win = t.after[next++];
+      continue;
+    }
+    const int r = OnPlan(s & 15) ? ObstacleStep(&win, p, s, t.cushion) : kWindowKept;
+    if (r == kWindowClosed) return false;
+    if (r == tracedResult && (r == kWindowKept || SameWindow(win, t.after[next]))) {
+      if (traced) ++next;
+      continue;
+    }
+    if (!NarrowBySlots(ball, t.cushion, s + 1, &win, nullptr)) return false;
+    break;
+  }
+  *out = win;
+  return true;
+}
+
+// Per ball, the layouts its windows were last built from in full and how each
+// came about: after a look-ahead most balls are where they were, and their
+// windows are found again from the few obstacles that moved. Two layouts are
+// kept, so that a ball moved by one look-ahead finds the windows of its old
+// place again after the next.
+constexpr int kRecordsPerBall = 2;
+struct WindowRecord {
+  std::uint8_t valid;
+  std::uint32_t used;  // when it was last used: the older of a ball's two is replaced
+  i32 halfWidth, halfLength;
+  Vec2 layout[kBallCount];
+  PocketTrace pockets[6];
+};
+WindowRecord windowRecords[kBallCount][kRecordsPerBall];
+std::uint32_t recordClock = 0;
+
+bool SamePoint(Vec2 u, Vec2 w) { return u.x == w.x && u.y == w.y; }
+
+void ForgetWindowRecords() {
+  for (auto& ball : windowRecords) {
+    for (WindowRecord& r : ball) r.valid = 0;
+  }
+}
+
+}  // namespace
+
+bool PocketWindow(int ball, int pocket, AimWindow* out) {
+  AimWindow win;
+  int cushion;
+  if (!PocketWindowStart(planBalls[ball], pocket, &win, &cushion)) return false;
+  if (!NarrowBySlots(ball, cushion, 0, &win, nullptr)) return false;
   *out = win;
   return true;
 }
@@ -280,9 +408,42 @@ std::uint32_t windowsPending = 0;  // bit n: ball n's windows are still to be bu
 void BuildWindowsOf(int n) {
   pocketBlocked[n] = 0x3F;
   if (n == 0 || !OnPlan(n)) return;
+  WindowRecord* r = nullptr;
+  for (WindowRecord& c : windowRecords[n]) {
+    if (c.valid && c.halfWidth == tableHalfWidth && c.halfLength == tableHalfLength && SamePoint(c.layout[n], planBalls[n])) r = &c;
+  }
+  const bool again = r != nullptr;
+  std::uint32_t moved = 0;
+  if (again) {
+    for (int m = 0; m < kBallCount; ++m) moved |= SamePoint(r->layout[m], planBalls[m]) ? 0 : 1u << m;
+  } else {
+    WindowRecord* pair = windowRecords[n];
+    r = !pair[0].valid || (pair[1].valid && pair[0].used < pair[1].used) ? &pair[0] : &pair[1];
+    r->valid = 1;
+    r->halfWidth = tableHalfWidth;
+    r->halfLength = tableHalfLength;
+    for (int m = 0; m < kBallCount; ++m) r->layout[m] = planBalls[m];
+  }
+  r->used = ++recordClock;
   for (int k = 0; k < 6; ++k) {
+    PocketTrace& t = r->pockets[k];
     AimWindow w;
-    if (PocketWindow(n, k, &w)) {
+    bool open;
+    if (again && t.steps <= kTraceSteps) {
+      open = t.open && ReplayPocketWindow(n, t, moved, &w);
+    } else if (again) {
+      open = PocketWindow(n, k, &w);
+    } else {
+      int cushion = 0;
+      t.steps = 0;
+      t.slots = 0;
+      t.closed = 0;
+      t.open = PocketWindowStart(planBalls[n], k, &t.start, &cushion) ? 1 : 0;
+      t.cushion = static_cast<std::uint8_t>(cushion);
+      w = t.start;
+      open = t.open && NarrowBySlots(n, cushion, 0, &w, &t);
+    }
+    if (open) {
       pocketBlocked[n] = static_cast<std::uint8_t>(pocketBlocked[n] & ~(1u << k));
       pocketWindows[n][k] = w;
     }

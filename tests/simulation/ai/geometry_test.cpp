@@ -177,6 +177,95 @@ TEST_F(Geometry, PocketWindowsAreMirrorSymmetric) {
   EXPECT_GT(open, 200);
 }
 
+// The pocket windows rebuilt after a look-ahead come from the traces of the
+// layouts they were last built from: over runs of layouts in which a few balls
+// move at a time (some nudged, some sent off the plan and back, some back to
+// an earlier place), every window is the one worked out from scratch.
+TEST_F(Geometry, RebuiltPocketWindowsAreTheWindowsWorkedOutAfresh) {
+  std::mt19937 rng(7);
+  for (bool large : {false, true}) {
+    SetUpGame(GameStraightPool, large);
+    const double w = tableHalfWidth / kR - 1.0, l = tableHalfLength / kR - 1.0;
+    std::uniform_real_distribution<double> ux(-w, w), uy(-l, l), nudge(-0.6, 0.6);
+    std::uniform_int_distribution<int> ball(0, kBallCount - 1), count(1, 4), kind(0, 9);
+    const auto free = [](int n, Vec2 p) {
+      for (int m = 0; m < kBallCount; ++m) {
+        if (m == n || !OnPlan(m)) continue;
+        if (std::hypot((planBalls[m].x - p.x) / kR, (planBalls[m].y - p.y) / kR) < 2.0) return false;
+      }
+      return true;
+    };
+    // A cluster of balls on one end and a few spread out, all on the plan.
+    for (int n = 0; n < kBallCount; ++n) planBalls[n] = Vec2{kOffPlan, kOffPlan};
+    for (int n = 0; n < kBallCount; ++n) {
+      for (int tries = 0; tries < 1000; ++tries) {
+        const Vec2 p = n < 10 ? Vec2{Fix(ux(rng) / 3), Fix(l / 2 + uy(rng) / 4)} : Vec2{Fix(ux(rng)), Fix(uy(rng))};
+        if (free(n, p)) {
+          planBalls[n] = p;
+          break;
+        }
+      }
+    }
+    BuildPocketWindows();
+    Vec2 earlier[kBallCount];
+    for (int n = 0; n < kBallCount; ++n) earlier[n] = planBalls[n];
+    int narrowed = 0, open = 0;
+    for (int round = 0; round < 400; ++round) {
+      for (int k = count(rng); k > 0; --k) {
+        const int n = k == 1 ? kCueBall : ball(rng);
+        const Vec2 was = planBalls[n];
+        const int how = kind(rng);
+        Vec2 to;
+        if (how == 0) {
+          to = Vec2{kOffPlan, kOffPlan};
+        } else if (how == 1) {
+          to = earlier[n];
+        } else if (how < 6 && was.x != kOffPlan) {
+          to = Vec2{was.x + Fix(nudge(rng)), was.y + Fix(nudge(rng))};
+        } else {
+          to = Vec2{Fix(ux(rng)), Fix(uy(rng))};
+        }
+        if (to.x != kOffPlan && (std::fabs(to.x / kR) > w || std::fabs(to.y / kR) > l || !free(n, to))) continue;
+        earlier[n] = was;
+        planBalls[n] = to;
+      }
+      InvalidatePocketWindows();
+      for (int n = kBallCount - 1; n >= 0; --n) EnsurePocketWindows(n);
+      for (int n = 1; n < kBallCount; ++n) {
+        for (int k = 0; k < 6; ++k) {
+          AimWindow fresh;
+          const bool reached = OnPlan(n) && PocketWindow(n, k, &fresh);
+          ASSERT_EQ((pocketBlocked[n] >> k) & 1, reached ? 0 : 1) << round << " ball " << n << " pocket " << k;
+          if (!reached) continue;
+          ++open;
+          const AimWindow& got = pocketWindows[n][k];
+          ASSERT_TRUE(got.a.x == fresh.a.x && got.a.y == fresh.a.y && got.b.x == fresh.b.x && got.b.y == fresh.b.y)
+              << round << " ball " << n << " pocket " << k;
+        }
+      }
+      // The same ball alone on the table: a wider window, or one at all,
+      // shows an obstacle at work.
+      const int n = 1 + round % (kBallCount - 1);
+      if (!OnPlan(n)) continue;
+      Vec2 kept[kBallCount];
+      for (int m = 0; m < kBallCount; ++m) kept[m] = planBalls[m];
+      for (int m = 0; m < kBallCount; ++m) {
+        if (m != n) planBalls[m] = Vec2{kOffPlan, kOffPlan};
+      }
+      for (int k = 0; k < 6; ++k) {
+        AimWindow alone, among;
+        const bool a = PocketWindow(n, k, &alone);
+        const bool b = ((pocketBlocked[n] >> k) & 1) == 0;
+        among = pocketWindows[n][k];
+        if (a && (!b || WindowMeasure(among) != WindowMeasure(alone))) ++narrowed;
+      }
+      for (int m = 0; m < kBallCount; ++m) planBalls[m] = kept[m];
+    }
+    EXPECT_GT(open, 1000);
+    EXPECT_GT(narrowed, 100);
+  }
+}
+
 TEST_F(Geometry, CutsBeyondAboutSeventyFiveDegreesGiveNoPot) {
   // Object ball on the line to side pocket 5 (straight along +x); the cue ball
   // placed at a cut angle around it.
