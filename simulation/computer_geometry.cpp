@@ -107,24 +107,32 @@ void TangentDirections(Vec2 d, Vec2* ccw, Vec2* cw) {
   *cw = Unit(Vec2{Low(bx), Low(by)});
 }
 
-bool NarrowWindow(AimWindow* w, Vec2 v) {
-  if (v.x == 0 && v.y == 0) return true;  // coincident balls block everything
+namespace {
+
+// NarrowWindow, telling what it did.
+enum { kWindowKept = 0, kWindowNarrowed = 1, kWindowClosed = 2 };
+int NarrowWindowBy(AimWindow* w, Vec2 v) {
+  if (v.x == 0 && v.y == 0) return kWindowClosed;  // coincident balls block everything
   // An obstacle whose disc lies wholly beyond the line of one limit (by more
   // than 2.0 + 1/256 radii: far more than the tangents' rounding) is outside:
   // the tangents below would find the same without their square roots.
   const i64 clear = (i64{2} << 46) + (i64{1} << 38);
-  if (Cross(w->a, v) > clear || Cross(v, w->b) > clear) return false;
+  if (Cross(w->a, v) > clear || Cross(v, w->b) > clear) return kWindowKept;
   Vec2 t1, t2;
   TangentDirections(v, &t1, &t2);
-  if (Cross(w->a, t2) >= 0 || Cross(t1, w->b) >= 0) return false;
+  if (Cross(w->a, t2) >= 0 || Cross(t1, w->b) >= 0) return kWindowKept;
   if (Cross(w->a, t1) < 0) {
     w->b = t1;
-    return false;
+    return kWindowNarrowed;
   }
-  if (Cross(w->b, t2) < 0) return true;
+  if (Cross(w->b, t2) < 0) return kWindowClosed;
   w->a = t2;
-  return false;
+  return kWindowNarrowed;
 }
+
+}  // namespace
+
+bool NarrowWindow(AimWindow* w, Vec2 v) { return NarrowWindowBy(w, v) == kWindowClosed; }
 
 Vec2 MirrorPoint(Vec2 p, int line) {
   const i32 w = tableHalfWidth, l = tableHalfLength;
@@ -284,17 +292,14 @@ bool SameWindow(const AimWindow& u, const AimWindow& w) {
 // 16 + n its mirror image across the window's cushion.
 constexpr int kMirrorSlots = 16;
 
-// The obstacle of slot s narrowing the window of a ball at p: 0 the window is
-// as it was, 1 it narrowed, 2 it closed.
-enum { kWindowKept = 0, kWindowNarrowed = 1, kWindowClosed = 2 };
+// The obstacle of slot s narrowing the window of a ball at p: kept, narrowed
+// or closed.
 int ObstacleStep(AimWindow* win, Vec2 p, int s, int cushion) {
   const int n = s & 15;
   const Vec2 q = s < kMirrorSlots ? planBalls[n] : MirrorPoint(planBalls[n], cushion);
   const Vec2 v = Diff(q, p);
   if (DotL(win->a, v) < 0 && DotL(win->b, v) < 0) return kWindowKept;
-  const AimWindow before = *win;
-  if (NarrowWindow(win, v)) return kWindowClosed;
-  return SameWindow(before, *win) ? kWindowKept : kWindowNarrowed;
+  return NarrowWindowBy(win, v);
 }
 
 // How a pocket window came about from one layout: its start and every
@@ -322,10 +327,13 @@ void Note(PocketTrace* t, int s, int result, const AimWindow& win) {
 // it closes. Each change is noted in the trace when there is one.
 bool NarrowBySlots(int ball, int cushion, int from, AimWindow* win, PocketTrace* trace) {
   const Vec2 p = planBalls[ball];
-  const int end = cushion ? 2 * kMirrorSlots : kMirrorSlots;
-  for (int s = from; s < end; ++s) {
-    const int n = s & 15;
-    if (n == ball || !OnPlan(n)) continue;
+  std::uint32_t obstacles = 0;
+  for (int n = 0; n < kBallCount; ++n) obstacles |= OnPlan(n) ? 1u << n : 0;
+  obstacles &= ~(1u << ball);
+  std::uint32_t slots = cushion ? obstacles | (obstacles << kMirrorSlots) : obstacles;
+  slots &= from >= 2 * kMirrorSlots ? 0 : ~0u << from;
+  for (; slots != 0; slots &= slots - 1) {
+    const int s = std::countr_zero(slots);
     const int r = ObstacleStep(win, p, s, cushion);
     if (r == kWindowKept) continue;
     Note(trace, s, r, *win);
