@@ -136,6 +136,12 @@ MMRESULT SdlWaveOpen(const WAVEFORMATEX& format) {
     ReportNoDevice(SDL_GetError());
     return MMSYSERR_ALLOCATED;
   }
+  {
+    // The audio thread may take a whole buffer of SDL's at any moment: two of
+    // them ahead of the position are safe from it.
+    std::lock_guard<std::mutex> lock(WaveDeviceMutex());
+    WaveDevice().writeAheadFrames = 2u * have.samples;
+  }
   SDL_PauseAudioDevice(sdlDevice, 0);
   return MMSYSERR_NOERROR;
 }
