@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+// Loads and stores take 16-byte aligned addresses.
 struct Mp3PlainLanes {
   struct V {
     float x[4];
@@ -50,8 +51,18 @@ struct Mp3PlainLanes {
   }
   // Lanes in reverse order.
   static V Reverse(V a) { return V{{a.x[3], a.x[2], a.x[1], a.x[0]}}; }
-  // Whole numbers below 2^22 in magnitude (as floats) to 16-bit integers,
-  // saturating.
+  // Rows to columns: lane i of a, b, c, d becomes a, b, c, d of lane i.
+  static void Transpose(V& a, V& b, V& c, V& d) {
+    V r[4] = {a, b, c, d};
+    V t[4];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) t[i].x[j] = r[j].x[i];
+    a = t[0];
+    b = t[1];
+    c = t[2];
+    d = t[3];
+  }
+  // Whole numbers within 16 bits (as floats) to 16-bit integers.
   static void StoreWhole16(int16_t* p, int step, V a) {
     for (int i = 0; i < 4; ++i) p[i * step] = static_cast<int16_t>(static_cast<int32_t>(a.x[i]));
   }
@@ -60,8 +71,8 @@ struct Mp3PlainLanes {
 #if defined(__SSE2__)
 struct Mp3SseLanes {
   using V = __m128;
-  static V Load(const float* p) { return _mm_loadu_ps(p); }
-  static void Store(float* p, V a) { _mm_storeu_ps(p, a); }
+  static V Load(const float* p) { return _mm_load_ps(p); }
+  static void Store(float* p, V a) { _mm_store_ps(p, a); }
   static V Splat(float v) { return _mm_set1_ps(v); }
   static V Add(V a, V b) { return _mm_add_ps(a, b); }
   static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
@@ -69,6 +80,7 @@ struct Mp3SseLanes {
   static V Max(V a, V b) { return _mm_max_ps(a, b); }
   static V Min(V a, V b) { return _mm_min_ps(a, b); }
   static V Reverse(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)); }
+  static void Transpose(V& a, V& b, V& c, V& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
   static void StoreWhole16(int16_t* p, int step, V a) {
     const __m128i w = _mm_cvttps_epi32(a);
     const __m128i packed = _mm_packs_epi32(w, w);

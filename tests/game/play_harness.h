@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -165,7 +166,9 @@ struct PlayFixture : ::testing::Test {
     playMode = PlayTwoPlayers;
     cueStickShown = 0;
     shotRunning = 0;
-    logPath = ::testing::TempDir() + "play_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    // One file per process and test: other test runs may share the folder.
+    logPath = ::testing::TempDir() + "play_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
     OpenRunLog(logPath.c_str());
   }
   void TearDown() override {

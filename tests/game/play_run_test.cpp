@@ -495,3 +495,23 @@ TEST(PlayRun, TheKeyMapWhileStarIsHeld) {
   EXPECT_TRUE(Frame(a, "after.png") == Frame(a, "before.png"));
   EXPECT_FALSE(Frame(a, "shot.png") == map);  // during a shot star does nothing
 }
+
+TEST(PlayRun, ReRunReplaysTheLastShotFromTheTableBeforeIt) {
+  const std::string two = "game=nine,mode=two,hall=0,seed=5,race=3";
+  const GameRun r = Play("rerun", two, [](Script& s) {
+    s.At(kAim, "key 7").At(kAim + 100, "hold soft2 1500").At(kAim + 1800, "key action");
+    s.At(kAim + 3600, "key 3");
+    s.At(kAim + 6000, "key action");
+    s.Leave(kAim + 8000);
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto shots = Events(r, "shot");
+  const auto verdicts = Events(r, "verdict");
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_EQ(verdicts.size(), 2u);
+  EXPECT_GE(Find(r, "command", "\"id\":18"), 0);
+  for (const char* k : {"shooter", "speed", "tipSide", "tipHeight"})
+    EXPECT_EQ(Int(shots[0], k), Int(shots[1], k)) << k;
+  auto tail = [](const std::string& l) { return l.substr(l.find("\"event\"")); };
+  EXPECT_EQ(tail(verdicts[0]), tail(verdicts[1]));
+}

@@ -13,7 +13,11 @@
 #include "simulation/computer_solvers.h"
 #include "simulation/game_clock.h"
 #include "game/input_state.h"
+#include "game/careers.h"
+#include "game/in_game_menu.h"
 #include "game/key_map_overlay.h"
+#include "simulation/match_setup.h"
+#include "simulation/saved_game.h"
 #include "game/shot_state.h"
 #include "game/view_states.h"
 #include "scene/ball_sprite.h"
@@ -616,6 +620,72 @@ TEST(KeyMap, LabelsFollowTheBindings) {
   EXPECT_EQ(LabelText(o, 11), arrows);
   EXPECT_EQ(KeyActionForKey(keys, 0xEE), 30);
   EXPECT_EQ(KeyActionName(30), std::u16string(u""));
+}
+
+// ---------------------------------------------------------------------------
+// Holds.
+
+TEST(InGameMenuHold, ACareerHoldWritesTheRecordAndEndsTheMatch) {
+  StartHeadlessSimulation(false);
+  SetDefaultPreferences();
+  CountingDevice device;
+  SetHostFolders(FELTMOOR_CONTENT_DIR, "");
+  device.Init(nullptr, 176, 220, 16, nullptr);
+  CareerRecord record{};
+  CareerRecord* saved = currentCareer;
+  currentCareer = &record;
+  careerMatchHeld = 0;
+  gameType = GameNineBall;
+  playMode = PlayVsComputer;
+  match = MatchState{};
+  match.raceLength = 3;
+  match.gamesWon[1] = 2;
+  RackBalls(GameNineBall);
+  match.flags = ShotBallInHand;
+  matchSetup = MatchSetup{};
+  matchSetup.raceLength = 3;
+  matchSetup.hall = 2;
+  InGameMenu menu;
+  menu.Build(&device, nullptr, MenuCareer);
+  menu.HandleMessage(kMsgCommand, 3, 0);
+  EXPECT_EQ(careerMatchHeld, 1);
+  EXPECT_EQ(record.onHold, 1);
+  EXPECT_EQ(record.setup.raceLength, 3);
+  EXPECT_EQ(record.setup.hall, 2);
+  EXPECT_EQ(CheckSavedGame(record.heldGame), 1);
+  EXPECT_TRUE(match.flags & ShotMatchOver);  // the play loop ends
+  // The stream holds the match with the match-over bit clear, as it was before the hold.
+  MatchState before = match;
+  ASSERT_EQ(ReadSavedGame(record.heldGame), 1);
+  EXPECT_EQ(savedMatch.gamesWon[1], 2);
+  EXPECT_EQ(savedMatch.flags & ShotMatchOver, 0);
+  EXPECT_EQ(savedMatch.flags & ShotBallInHand, before.flags & ShotBallInHand);
+  currentCareer = saved;
+}
+
+TEST(InGameMenuHold, TheQuickPlayFileLayout) {
+  StartHeadlessSimulation(false);
+  match = MatchState{};
+  RackBalls(GameEightBall);
+  match.flags = ShotMatchOver | ShotBallInHand;
+  matchSetup = MatchSetup{};
+  matchSetup.opponentKind = 1;
+  matchSetup.raceLength = 7;
+  static std::uint8_t file[kHeldGameFileBytes];
+  BuildHeldGameFile(file);
+  EXPECT_EQ(file[0], 0x10);
+  EXPECT_EQ(file[1], 0x10);
+  EXPECT_EQ(file[2], 0x10);
+  EXPECT_EQ(file[3], 0x00);
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(file[i], 0);
+  EXPECT_EQ(file[720], 0x55);
+  EXPECT_EQ(file[721], 0xAA);
+  for (int i = 8 + 776 - 36; i < 8 + 776; ++i) EXPECT_EQ(file[i], 0) << i;
+  EXPECT_EQ(file[784], 1);       // opponent kind
+  EXPECT_EQ(file[784 + 12], 7);  // race
+  for (int i = 804; i < kHeldGameFileBytes; ++i) ASSERT_EQ(file[i], 0) << i;
+  EXPECT_TRUE(match.flags & ShotMatchOver);  // left as it was
+  EXPECT_EQ(CheckSavedGame(file + 8), 1);
 }
 
 // ---------------------------------------------------------------------------

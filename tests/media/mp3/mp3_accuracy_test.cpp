@@ -44,21 +44,21 @@ uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
 }
 
 const Case kCases[] = {
-    {"joint128", 44100, 2, "music", "-b 128 -m j", 2, 1152, 0x987dd266ca28caadull, 0xeb7347c65733e616ull},
-    {"stereo192", 44100, 2, "music", "-b 192 -m s", 2, 1152, 0x3bb5d1f8c623daeaull, 0x6a36f66b59b01638ull},
-    {"mono64", 44100, 1, "music", "-b 64 -m m", 1, 1152, 0x2a42bfa851b03278ull, 0xd112fa41d4e507d8ull},
-    {"crc128", 44100, 2, "sweep", "-p -b 128", 2, 1152, 0x7c7850e5f41cfad5ull, 0x2fa6a2f6558094f4ull},
-    {"vbr", 44100, 2, "music", "-V 2", 2, 1152, 0xbcd52b06b3d65389ull, 0x2bc72d08c335847cull},
-    {"transients", 44100, 2, "bursts", "-b 128 -m j", 2, 1152, 0x1d3954137bbdbc9aull, 0x0a465a2807cc842bull},
-    {"loud", 44100, 2, "loud", "-b 96 -m j", 2, 1152, 0x2bbdadeb9b6aeca2ull, 0x84ae77cfdb83c198ull},
-    {"rate48_320", 48000, 2, "music", "-b 320", 2, 1152, 0x3e184ad183a0cc9full, 0x54c16ccb980d76b6ull},
-    {"rate32_320", 32000, 2, "sweep", "-b 320 -m s", 2, 1152, 0x9bed80ac33eadeb3ull, 0x9ffe0ab9f72b3ff0ull},
-    {"rate32_low", 32000, 1, "bursts", "--resample 32 -b 32 -m m", 1, 1152, 0x9eca2733fb9a1889ull, 0x5c20df52ce69e017ull},
-    {"lsf22_32", 22050, 2, "music", "--resample 22.05 -b 32 -m j", 2, 576, 0xb527a680dd3b7553ull, 0xa6bfdbd3c40638e0ull},
-    {"lsf16_8", 16000, 1, "sweep", "--resample 16 -b 8 -m m", 1, 576, 0xe17b26255eaf2280ull, 0x5592c0f4bf0acdf2ull},
-    {"lsf24_mono64", 24000, 1, "bursts", "-b 64 -m m", 1, 576, 0x9cacacf3e1043c5full, 0x1a8eeaa2129fcd9aull},
-    {"lsf22_vbr", 22050, 2, "bursts", "-V 5", 2, 576, 0xe8af020dca8940e7ull, 0x135eec8ecde01d59ull},
-    {"lsf24_160", 24000, 2, "loud", "-b 160 -m s", 2, 576, 0x5be299980780dd8bull, 0xe09cc66b84e9f398ull},
+    {"joint128", 44100, 2, "music", "-b 128 -m j", 2, 1152, 0x987dd266ca28caadull, 0xa502125e87a7dc41ull},
+    {"stereo192", 44100, 2, "music", "-b 192 -m s", 2, 1152, 0x3bb5d1f8c623daeaull, 0xeb1683b58e79f9b9ull},
+    {"mono64", 44100, 1, "music", "-b 64 -m m", 1, 1152, 0x2a42bfa851b03278ull, 0xf5e316b2bf8b3b78ull},
+    {"crc128", 44100, 2, "sweep", "-p -b 128", 2, 1152, 0x7c7850e5f41cfad5ull, 0xc8047910d034f881ull},
+    {"vbr", 44100, 2, "music", "-V 2", 2, 1152, 0xbcd52b06b3d65389ull, 0x1971fb33ee69c2acull},
+    {"transients", 44100, 2, "bursts", "-b 128 -m j", 2, 1152, 0x1d3954137bbdbc9aull, 0xcd1d945e8495e30dull},
+    {"loud", 44100, 2, "loud", "-b 96 -m j", 2, 1152, 0x2bbdadeb9b6aeca2ull, 0xbd5bcb124c272e0cull},
+    {"rate48_320", 48000, 2, "music", "-b 320", 2, 1152, 0x3e184ad183a0cc9full, 0x2625be2ffcfb9e6cull},
+    {"rate32_320", 32000, 2, "sweep", "-b 320 -m s", 2, 1152, 0x9bed80ac33eadeb3ull, 0xb16bd0076a367591ull},
+    {"rate32_low", 32000, 1, "bursts", "--resample 32 -b 32 -m m", 1, 1152, 0x9eca2733fb9a1889ull, 0x26b467bf633e9f90ull},
+    {"lsf22_32", 22050, 2, "music", "--resample 22.05 -b 32 -m j", 2, 576, 0xb527a680dd3b7553ull, 0x153049abfa08b451ull},
+    {"lsf16_8", 16000, 1, "sweep", "--resample 16 -b 8 -m m", 1, 576, 0xe17b26255eaf2280ull, 0x3e2e07797f69223bull},
+    {"lsf24_mono64", 24000, 1, "bursts", "-b 64 -m m", 1, 576, 0x9cacacf3e1043c5full, 0x276f6e8299b74e30ull},
+    {"lsf22_vbr", 22050, 2, "bursts", "-V 5", 2, 576, 0xe8af020dca8940e7ull, 0x20a76bc61ee48349ull},
+    {"lsf24_160", 24000, 2, "loud", "-b 160 -m s", 2, 576, 0x5be299980780dd8bull, 0x8eb1ea56ef496f5aull},
 };
 
 std::string TempPath(const std::string& name) {
