@@ -46,8 +46,8 @@ struct Mp3Factors {
   float intensityRatios[7];        // is_ratio / (1 + is_ratio)
   // The inverse transform's factors in single precision, each repeated in
   // four lanes.
-  float aliasCsF[8];               // alias butterflies
-  float aliasCaF[8];
+  alignas(16) float aliasCsF[8];   // alias butterflies
+  alignas(16) float aliasCaF[8];
   alignas(16) float imdctTwiddles[18][4];        // 2 cos((2k + 1) pi / 72)
   alignas(16) float imdctHalving[9][4];          // 1 / (2 cos((2k + 1) pi / 36))
   alignas(16) float imdctNineCosines[9][4][4];   // cos(j (2k + 1) pi / 18)

@@ -349,8 +349,11 @@ TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
     }
     alignas(16) float a[kMp3SlotGroups][32][4];
     alignas(16) float b[kMp3SlotGroups][32][4];
+    alignas(16) float linesPlain[576];
+    std::memcpy(linesPlain, lines, sizeof lines);  // both reduce aliasing in place
     ASSERT_EQ(InverseMdct(lines, a, overlapSimd, bound, &previousSimd, kind.type, kind.mixed), 0);
-    ASSERT_EQ(InverseMdctPlain(lines, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(InverseMdctPlain(linesPlain, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(std::memcmp(lines, linesPlain, sizeof lines), 0) << "granule " << granule;
     ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "granule " << granule;
     ASSERT_EQ(std::memcmp(overlapSimd, overlapPlain, sizeof overlapSimd), 0) << "granule " << granule;
     ASSERT_EQ(previousSimd, previousPlain);
