@@ -63,10 +63,6 @@ struct Mp3Factors {
   // sums, D[64 (t / 2) + j] (even t) or D[64 (t / 2) + 32 + j] (odd t), with
   // the sign the symmetry of the transform's outputs gives, times 32768.
   alignas(16) float synthesisTaps[16][32];
-  // Where the synthesis transform (in place, its output j left at the
-  // five-bit reversal of j) leaves the output each word of a slot's history
-  // holds: 32 words read at even ages, then 32 at odd ones.
-  uint8_t synthesisWordIndex[64];
 };
 
 const Mp3Factors& Mp3GetFactors();
