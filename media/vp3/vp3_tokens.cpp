@@ -2,6 +2,10 @@
 // end-of-block runs that carry from fragment to fragment and pass to pass.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/vp3/vp3_instance.h"
 #include "media/vp3/vp3_tables.h"
 
@@ -133,6 +137,14 @@ namespace {
 // (bits 0-15) to store one position before it: a token's value, or zero for
 // a zero run (whose positions are zero already).
 constexpr uint32_t kEndOfBlocks = 1u << 31;
+
+inline void ClearBlock(int16_t* block) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+#else
+  std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
+}
 constexpr uint32_t kEndedEntry = 64u << 16;
 
 // Lookup entries by the next kVp3TokenLookupBits bits: 0 when the token and
@@ -319,10 +331,14 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
   uint32_t lastPosition = kEndOfBlocks;
   head[64] = &lastPosition;
   const uint8_t* blockIndex = d->blockIndex;
+  const int32_t* codedList = d->codedList;
+  int16_t* blocks = d->coefficients;
+  uint8_t* tokenPosition = d->tokenPosition;
+  uint8_t* tokenCount = d->tokenCount;
   for (int i = 0; i < d->codedCount; ++i) {
-    const int f = d->codedList[i];
-    int16_t* coefficients = &d->coefficients[f * 64];
-    std::memset(coefficients, 0, 64 * sizeof(int16_t));
+    const int f = codedList[i];
+    int16_t* coefficients = &blocks[f * 64];
+    ClearBlock(coefficients);
     int position = 0;
     for (;;) {
       const uint32_t entry = *head[position];
@@ -337,8 +353,8 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       coefficients[blockIndex[next - 1]] = static_cast<int16_t>(entry & 0xFFFF);
       position = next;
     }
-    d->tokenPosition[f] = 64;
-    d->tokenCount[f] = static_cast<uint8_t>(position);
+    tokenPosition[f] = 64;
+    tokenCount[f] = static_cast<uint8_t>(position);
   }
   d->openCount = 0;
 }
