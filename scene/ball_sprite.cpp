@@ -398,11 +398,23 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
         --rx;
         rcol -= step;
       }
-      // The inside span.
+      // The inside span, cut to the surface: each pixel's light-map column
+      // steps on from the span's first.
       if (row >= 0 && row < H) {
-        std::int32_t c = lcol;
-        for (std::int32_t X = lx; X <= rx; ++X, c += step)
-          if (X >= 0 && X < W) back[row * stride + X] = shade(X, row, lrow, c);
+        const std::int32_t first = lx > 0 ? lx : 0, end = rx < W - 1 ? rx : W - 1;
+        std::int32_t a = lrow >> 16;
+        a = a < 0 ? 0 : a > 31 ? 31 : a;
+        const BYTE* lightRow = light + a * kLightMapSize;
+        const BYTE* maskRow = mask + row * stride;
+        WORD* out = back + row * stride;
+        std::uint32_t c = static_cast<std::uint32_t>(lcol) +
+                          static_cast<std::uint32_t>(first - lx) * static_cast<std::uint32_t>(step);
+        for (std::int32_t X = first; X <= end; ++X, c += static_cast<std::uint32_t>(step)) {
+          std::int32_t b = static_cast<std::int32_t>(c) >> 16;
+          b = b < 0 ? 0 : b > 31 ? 31 : b;
+          const int m = maskRow[X] > 63 ? 63 : maskRow[X];
+          out[X] = shadeTables[m][lightRow[b]];
+        }
       }
       // Outwards by one pixel, and on to the next row.
       eL -= 2 * ldx - 65536;

@@ -25,5 +25,5 @@ workload() { # name budget lame-options...
 }
 # Target: 10 M a second. Until a figure reaches its target its budget is the
 # best figure reached plus 2 %, so that it cannot slip back.
-workload stereo44k_128k_per_second 18700000 -b 128 -m j
+workload stereo44k_128k_per_second 10000000 -b 128 -m j
 exit $((budget_over > 0))

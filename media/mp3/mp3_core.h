@@ -60,28 +60,47 @@ int UnpackScaleFactors(Mp3BitPointer* bits, int8_t scaleFactors[40], Mp3GranuleI
 int DecodeHuffmanLines(Mp3BitPointer* bits, int32_t lines[576], int32_t* nonzeroBound, const Mp3GranuleInfo& record,
                        const Mp3FrameHeader& header, int32_t budget);
 
-// Requantises and stereo-processes the lines of the frame's channels (one or
-// two, from the header's mode). `records` points at the granule's first
-// record; the second channel's follows it. `zeroedBands`, when given, is
-// increased by the number of non-empty bands zeroed because their exponent
-// was negative (possible only with global_gain above 210).
-int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_t scaleFactors[2][40],
-                     const Mp3GranuleInfo* records, const Mp3FrameHeader& header, int32_t work[576],
-                     int32_t* zeroedBands = nullptr);
+// Requantises the Huffman values of the frame's channels (one or two, from
+// the header's mode) to spectral lines in single precision, full scale 1.0,
+// and stereo-processes them. `records` points at the granule's first record;
+// the second channel's follows it. `zeroedBands`, when given, is increased by
+// the number of non-empty bands zeroed because their exponent was negative
+// (possible only with global_gain above 210).
+int RequantizeStereo(const int32_t values[2][576], float lines[2][576], int32_t nonzeroBound[2],
+                     const int8_t scaleFactors[2][40], const Mp3GranuleInfo* records, const Mp3FrameHeader& header,
+                     float work[576], int32_t* zeroedBands = nullptr);
 
-int InverseMdct(int32_t lines[576], int32_t subbandSamples[576], int32_t overlap[576], int32_t nonzeroBound,
-                int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+// A granule's 18 slots of 32 subband samples, full scale 1.0, as the
+// synthesis reads them: slot t of subband k at [t / 4][k][t % 4], four slots
+// side by side (the last group holds two, then two zeros).
+constexpr int kMp3SlotGroups = 5;
 
-// The synthesis history of one channel. Output samples j and 32 - j read two
-// of the 32 words each time slot stores (one at even ages, one at odd), so
-// each pair keeps, per parity of the ring position, the words of the 16
-// latest slots in the order the window taps want them: the run read for one
-// slot is 16 contiguous values (each slot is stored at its ring index and
-// again 16 places on).
+// The hybrid inverse transform of one channel's granule: 576 lines in, 18
+// slots of subband samples out, in single precision; `overlap` keeps each
+// slot's second half, slot t of subband k at 32 t + k. InverseMdct uses the
+// target's SIMD lanes; InverseMdctPlain is the same arithmetic in plain C++
+// and gives the same bits.
+int InverseMdct(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+                int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+int InverseMdctPlain(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+                     int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
+
+// The synthesis history of one channel: per ring index, the transform of
+// that slot as the 32 output samples read it at even ages, then at odd ages
+// (the words of each in output-sample order, for four-lane dot products).
+// The ring holds 32 slots: a granule's slots are transformed four at a time
+// before they are windowed one by one. Slots 0..15 are kept again at 32..47,
+// so that the 16 slots a window reads always lie one after the other.
 struct Mp3SynthesisState {
-  int32_t runs[17][2][32];
-  int32_t position;  // ring index of the latest slot, 0..15
+  alignas(16) float words[48][2][32];
+  int32_t position;  // ring index of the latest slot, 0..31
 };
 
-// One time slot: 32 subband samples (Q26) to 32 PCM samples.
-int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride);
+// A granule's 18 slots to 18 x 32 PCM samples (slot t's at 32 t times the
+// stride). SynthesizeGranule uses the target's SIMD lanes;
+// SynthesizeGranulePlain is the same arithmetic in plain C++ and gives the
+// same bits.
+int SynthesizeGranule(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
+                      int32_t stride);
+int SynthesizeGranulePlain(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
+                           int32_t stride);

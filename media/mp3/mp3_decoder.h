@@ -22,11 +22,12 @@ struct Mp3DecoderState {
   Mp3GranuleInfo granuleInfo[4];
   int8_t scaleFactors[2][40];
   int32_t scfsi[2][4];
-  int32_t spectrum[2][576];
+  int32_t spectrum[2][576];  // Huffman values
+  alignas(16) float lines[2][576];
   int32_t nonzeroBound[2];
-  int32_t stereoWork[576];
-  int32_t imdctOut[2][576];
-  int32_t overlap[2][576];
+  float stereoWork[576];
+  alignas(16) float imdctOut[2][kMp3SlotGroups][32][4];
+  alignas(16) float overlap[2][576];
   int32_t previousSubbands[2];
   Mp3SynthesisState synthesis[2];
   uint8_t reservoir[4096];

@@ -133,16 +133,15 @@ int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) 
       bits.position = start + static_cast<uint32_t>(record->part2_3_length);
     }
     int32_t zeroed = 0;
-    RequantizeStereo(state->spectrum, state->nonzeroBound, state->scaleFactors, records, header, state->stereoWork,
+    RequantizeStereo(state->spectrum, state->lines, state->nonzeroBound, state->scaleFactors, records, header, state->stereoWork,
                      &zeroed);
     if (zeroed > 0) ++state->zeroedGranules;
     for (int c = 0; c < channels; ++c) {
       const Mp3GranuleInfo& record = records[c];
-      InverseMdct(state->spectrum[c], state->imdctOut[c], state->overlap[c], state->nonzeroBound[c],
+      InverseMdct(state->lines[c], state->imdctOut[c], state->overlap[c], state->nonzeroBound[c],
                   &state->previousSubbands[c], record.window_switching_flag ? record.block_type : 0,
                   record.window_switching_flag ? record.mixed_block_flag : 0);
-      for (int s = 0; s < 18; ++s)
-        SynthesizePcm(state->imdctOut[c] + 32 * s, output + g * 1152 + c + 64 * s, &state->synthesis[c], 2);
+      SynthesizeGranule(state->imdctOut[c], output + g * 1152 + c, &state->synthesis[c], 2);
     }
   }
   return kMp3Decoded;

@@ -1,13 +1,12 @@
-// Requantisation of the Huffman values to Q26 spectral lines, mid/side and
-// intensity stereo, and the reordering of short blocks for the transform.
+// Requantisation of the Huffman values to spectral lines in single precision
+// (full scale 1.0), mid/side and intensity stereo, and the reordering of
+// short blocks for the transform.
 #include <cstring>
 
 #include "media/mp3/mp3_core.h"
 #include "media/mp3/mp3_tables.h"
 
 namespace {
-
-constexpr int32_t kMax = 0x7FFFFFFF;
 
 // One scale-factor band of one window: lines [start, end) of the granule in
 // the order the bitstream sends them, and where its scale factor is stored.
@@ -53,39 +52,18 @@ int BuildUnits(const Mp3GranuleInfo& r, const Mp3FrameHeader& h, Unit* units) {
   return n;
 }
 
-inline int32_t Saturate(int64_t v) { return v > kMax ? kMax : v < -kMax ? -kMax : static_cast<int32_t>(v); }
+// 2^(-n/4) for n >= 0 (0 from 512 on, far below any audible line).
+inline float QuarterStep(int n, const Mp3Factors& f) { return n < 512 ? f.quarterSteps[n] : 0.0f; }
 
-// |i|^(4/3) 2^(-e/4) in Q26 for e >= 0.
-inline int32_t PowerOf(int32_t a, int e, const Mp3Factors& f) {
-  const int q = e & 3;
-  int shift;
-  uint32_t m;
-  if (a < 4) {
-    const int s = (e >> 2) + 2;
-    return static_cast<int32_t>(f.smallPowers[q][a] >> (s < 31 ? s : 31));
-  } else if (a < 16) {
-    m = f.smallPowers[q][a];
-    shift = (e >> 2) - 1;
-  } else if (a <= 128) {
-    m = static_cast<uint32_t>((static_cast<uint64_t>(f.mediumPowers[a - 16]) * static_cast<uint32_t>(f.quarterPowers[q])) >> 32);
-    shift = (e >> 2) - (a < 64 ? 4 : 6);
-  } else {
-    m = static_cast<uint32_t>((static_cast<uint64_t>(f.largePowers[a - 129]) * static_cast<uint32_t>(f.quarterPowers[q])) >> 32);
-    shift = (e >> 2) - 13;
-  }
-  if (shift >= 0) return shift >= 32 ? 0 : static_cast<int32_t>((m >> shift) > static_cast<uint32_t>(kMax) ? kMax : (m >> shift));
-  const uint64_t v = static_cast<uint64_t>(m) << (-shift > 32 ? 32 : -shift);
-  return v > static_cast<uint64_t>(kMax) ? kMax : static_cast<int32_t>(v);
-}
-
-// Requantises one channel's units up to its bound; returns the number of
-// non-empty units zeroed because their exponent was negative, or -1 when a
-// value is out of range.
-int RequantizeChannel(int32_t* lines, int32_t bound, const int8_t* sf, const Mp3GranuleInfo& r, const Unit* units,
-                      int count, const uint8_t* offsets, const Mp3Factors& f) {
+// Requantises one channel's units up to its bound (the lines above it are
+// zero); returns the number of non-empty units zeroed because their exponent
+// was negative, or -1 when a value is out of range.
+int RequantizeChannel(const int32_t* values, float* lines, int32_t bound, const int8_t* sf, const Mp3GranuleInfo& r,
+                      const Unit* units, int count, const uint8_t* offsets, const Mp3Factors& f) {
   int zeroed = 0;
   bool bad = false;
   const int scaleShift = r.scalefac_scale + 1;
+  for (int i = bound; i < 576; ++i) lines[i] = 0.0f;
   for (int u = 0; u < count && units[u].start < bound; ++u) {
     const Unit& unit = units[u];
     int scale = sf[unit.scaleIndex];
@@ -100,45 +78,36 @@ int RequantizeChannel(int32_t* lines, int32_t bound, const int8_t* sf, const Mp3
     if (e < 0) {
       bool any = false;
       for (int i = unit.start; i < end; ++i) {
-        any = any || lines[i] != 0;
-        lines[i] = 0;
+        any = any || values[i] != 0;
+        lines[i] = 0.0f;
       }
       zeroed += any ? 1 : 0;
       continue;
     }
+    // |i|^(4/3) 2^(-e/4), the sign of i.
+    const float gain = QuarterStep(e, f);
     for (int i = unit.start; i < end; ++i) {
-      const int32_t v = lines[i];
-      if (v == 0) continue;
+      const int32_t v = values[i];
       int32_t a = v < 0 ? -v : v;
       if (a > 8206) {
         bad = true;
         a = 8206;
       }
-      const int32_t p = PowerOf(a, e, f);
+      const float p = f.powers43[a] * gain;
       lines[i] = v < 0 ? -p : p;
     }
   }
   return bad ? -1 : zeroed;
 }
 
-inline int32_t MulQ31(int32_t a, int32_t k) {
-  return static_cast<int32_t>((static_cast<int64_t>(a) * k * 2) >> 32);
-}
-
-// 2^(-n/4) in Q31.
-inline int32_t QuarterStep(int n, const Mp3Factors& f) {
-  if (n >= 124) return 0;
-  return f.quarterPowers[n & 3] >> (n >> 2);
-}
-
-void ReorderShort(int32_t* lines, const Mp3GranuleInfo& r, const Mp3FrameHeader& h, int32_t* work) {
+void ReorderShort(float* lines, const Mp3GranuleInfo& r, const Mp3FrameHeader& h, float* work) {
   const uint16_t* s = kMp3ShortBands[h.id * 3 + h.samplingIndex];
-  std::memcpy(work, lines, sizeof(int32_t) * 576);
+  std::memcpy(work, lines, sizeof(float) * 576);
   const int firstBand = r.mixed_block_flag ? 3 : 0;
   for (int b = firstBand; b < 13; ++b) {
     const int width = s[b + 1] - s[b];
     for (int w = 0; w < 3; ++w) {
-      const int32_t* from = work + 3 * s[b] + w * width;
+      const float* from = work + 3 * s[b] + w * width;
       for (int j = 0; j < width; ++j) {
         const int frequency = s[b] + j;
         lines[18 * (frequency / 6) + 6 * w + frequency % 6] = from[j];
@@ -149,9 +118,9 @@ void ReorderShort(int32_t* lines, const Mp3GranuleInfo& r, const Mp3FrameHeader&
 
 }  // namespace
 
-int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_t scaleFactors[2][40],
-                     const Mp3GranuleInfo* records, const Mp3FrameHeader& h, int32_t work[576],
-                     int32_t* zeroedBands) {
+int RequantizeStereo(const int32_t values[2][576], float lines[2][576], int32_t nonzeroBound[2],
+                     const int8_t scaleFactors[2][40], const Mp3GranuleInfo* records, const Mp3FrameHeader& h,
+                     float work[576], int32_t* zeroedBands) {
   if (h.id < 0 || h.id > 1 || h.samplingIndex < 0 || h.samplingIndex > 2 || h.mode < 0 || h.mode > 3 ||
       h.modeExtension < 0 || h.modeExtension > 3)
     return -2;
@@ -187,7 +156,7 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
   if (stereo) {
     const Unit* u = units[0];
     const int n = unitCount[0];
-    const int32_t* right = lines[1];
+    const int32_t* right = values[1];
     bool isUnit[40] = {};
     if (intensity) {
       // Intensity stereo starts above the right channel's last non-zero line:
@@ -242,8 +211,8 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
 
   int zeroed = 0;
   for (int c = 0; c < channels; ++c) {
-    const int z = RequantizeChannel(lines[c], nonzeroBound[c], scaleFactors[c], records[c], units[c], unitCount[c],
-                                    offsets, f);
+    const int z = RequantizeChannel(values[c], lines[c], nonzeroBound[c], scaleFactors[c], records[c], units[c],
+                                    unitCount[c], offsets, f);
     if (z < 0)
       result = -2;
     else
@@ -254,39 +223,39 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
   if (stereo) {
     const Unit* u = units[0];
     const int n = unitCount[0];
-    int32_t* left = lines[0];
-    int32_t* right = lines[1];
+    float* left = lines[0];
+    float* right = lines[1];
     const int top = nonzeroBound[0] > nonzeroBound[1] ? nonzeroBound[0] : nonzeroBound[1];
     for (int k = 0; k < n; ++k) {
       if (u[k].start >= top) continue;
       const int end = u[k].end;
       if (kind[k] == kMidSide) {
         for (int i = u[k].start; i < end; ++i) {
-          const int64_t m = left[i];
-          const int64_t s = right[i];
-          left[i] = Saturate(m + s);
-          right[i] = Saturate(m - s);
+          const float m = left[i];
+          const float s = right[i];
+          left[i] = m + s;
+          right[i] = m - s;
         }
       } else if (kind[k] == kIntensity) {
         const int p = position[k];
         if (h.id == 1) {
-          const int32_t ratio = f.intensityRatios[p];
+          const float ratio = f.intensityRatios[p];
           for (int i = u[k].start; i < end; ++i) {
-            const int32_t x = left[i];
-            const int32_t l = p == 6 ? x : MulQ31(x, ratio);
+            const float x = left[i];
+            const float l = p == 6 ? x : x * ratio;
             left[i] = l;
-            right[i] = Saturate(static_cast<int64_t>(x) - l);
+            right[i] = x - l;
           }
         } else {
           const int step = ((p + 1) >> 1) << (records[1].scalefac_compress & 1);
-          const int32_t k2 = QuarterStep(step, f);
+          const float k2 = QuarterStep(step, f);
           for (int i = u[k].start; i < end; ++i) {
-            const int32_t x = left[i];
+            const float x = left[i];
             if (p & 1) {
               right[i] = x;
-              left[i] = step == 0 ? x : MulQ31(x, k2);
+              left[i] = x * k2;
             } else {
-              right[i] = step == 0 ? x : MulQ31(x, k2);
+              right[i] = x * k2;
             }
           }
         }
@@ -302,7 +271,7 @@ int RequantizeStereo(int32_t lines[2][576], int32_t nonzeroBound[2], const int8_
       nonzeroBound[c] = 576;
     }
     int bound = nonzeroBound[c];
-    while (bound > 0 && lines[c][bound - 1] == 0) --bound;
+    while (bound > 0 && lines[c][bound - 1] == 0.0f) --bound;
     nonzeroBound[c] = bound;
   }
   return result;

@@ -1,116 +1,130 @@
 // Polyphase synthesis: a 32-point cosine transform of each time slot into the
-// V ring, then the 512-tap window over the 16 most recent positions.
+// history ring, then the 512-tap window over the 16 most recent slots, in
+// single precision. The transforms run four slots at a time (one per lane),
+// the window four output samples at a time.
 #include "media/mp3/mp3_core.h"
+#include "media/mp3/mp3_lanes.h"
 #include "media/mp3/mp3_tables.h"
 
 namespace {
 
-// x times a Q27 factor. The transform's intermediate values stay below 51
-// times its largest input, which the caller keeps below 2^30, so the product
-// fits; the multiplication wraps rather than overflowing on anything else.
-inline int64_t MulQ27(int64_t x, int32_t factor) {
-  return static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(static_cast<int64_t>(factor))) >> 27;
+constexpr int BitReversed(int j, int n) {
+  int r = 0;
+  for (int b = 1; b < n; b <<= 1) {
+    r = (r << 1) | (j & 1);
+    j >>= 1;
+  }
+  return r;
 }
 
 // X[j] = sum over k of cos(j (2k + 1) pi / 2N) x[k], by halving: the even
 // outputs are the half-size transform of the sums of mirrored inputs, the odd
-// ones come from the half-size transform of their scaled differences.
-template <int N>
-inline void FastDct(const int64_t* x, int64_t* out, const int32_t* factors) {
-  if constexpr (N == 1) {
-    out[0] = x[0];
-  } else {
+// ones come from the half-size transform of their scaled differences. In
+// place: X[j] is left at x[BitReversed(j, N)].
+template <class L, int N>
+inline void FastDct(typename L::V* x, const float (*factors)[4]) {
+  using V = typename L::V;
+  if constexpr (N > 1) {
     constexpr int H = N / 2;
-    int64_t sums[H], differences[H], even[H], odd[H];
-    const int32_t* c = factors + H - 1;
-    for (int k = 0; k < H; ++k) {
-      sums[k] = x[k] + x[N - 1 - k];
-      differences[k] = MulQ27(x[k] - x[N - 1 - k], c[k]);
+    const float (*c)[4] = factors + H - 1;
+    if constexpr (H == 1) {
+      const V a = x[0], b = x[1];
+      x[0] = L::Add(a, b);
+      x[1] = L::Mul(L::Sub(a, b), L::Load(c[0]));
+    } else {
+      // Sums to the lower half, differences to the upper, both in order;
+      // mirrored pairs k and H - 1 - k read before either is written.
+#pragma GCC unroll 16
+      for (int k = 0; k < H / 2; ++k) {
+        const V a = x[k], b = x[N - 1 - k];
+        const V a2 = x[H - 1 - k], b2 = x[H + k];
+        x[k] = L::Add(a, b);
+        x[H + k] = L::Mul(L::Sub(a, b), L::Load(c[k]));
+        x[H - 1 - k] = L::Add(a2, b2);
+        x[N - 1 - k] = L::Mul(L::Sub(a2, b2), L::Load(c[H - 1 - k]));
+      }
     }
-    FastDct<H>(sums, even, factors);
-    FastDct<H>(differences, odd, factors);
+    FastDct<L, H>(x, factors);
+    FastDct<L, H>(x + H, factors);
+    // X[2j + 1] = odd[j] + odd[j + 1], in place from the lowest j up.
+#pragma GCC unroll 16
     for (int j = 0; j < H - 1; ++j) {
-      out[2 * j] = even[j];
-      out[2 * j + 1] = odd[j] + odd[j + 1];
+      V& odd = x[H + BitReversed(j, H)];
+      odd = L::Add(odd, x[H + BitReversed(j + 1, H)]);
     }
-    out[N - 2] = even[H - 1];
-    out[N - 1] = odd[H - 1];
   }
+}
+
+// Output sample j of the slot at ring index `pos` is the sum over ages t of
+// the word it reads in the slot of that age times its tap (sign and output
+// scale folded in), from the newest slot to the oldest; then clamped to 16
+// bits and rounded to the nearest whole number, ties to even (adding
+// 1.5 x 2^23 leaves no fraction bits).
+template <class L>
+void Window(const Mp3SynthesisState& state, int pos, int16_t* pcm, int step, const Mp3Factors& f) {
+  using V = typename L::V;
+  // The 16 slots from `pos` on lie one after the other (the ring's first
+  // half is kept again after its end).
+  const float (*slots)[2][32] = state.words + pos;
+  V sums[8];
+#pragma GCC unroll 8
+  for (int v = 0; v < 8; ++v) sums[v] = L::Mul(L::Load(slots[0][0] + 4 * v), L::Load(f.synthesisTaps[0] + 4 * v));
+#pragma GCC unroll 16
+  for (int t = 1; t < 16; ++t) {
+#pragma GCC unroll 8
+    for (int v = 0; v < 8; ++v)
+      sums[v] = L::Add(sums[v], L::Mul(L::Load(slots[t][t & 1] + 4 * v), L::Load(f.synthesisTaps[t] + 4 * v)));
+  }
+  const V low = L::Splat(-32768.0f);
+  const V high = L::Splat(32767.0f);
+  const V round = L::Splat(12582912.0f);
+#pragma GCC unroll 8
+  for (int v = 0; v < 8; ++v) {
+    const V clamped = L::Min(L::Max(sums[v], low), high);
+    L::StoreWhole16(pcm + 4 * v * step, step, L::Sub(L::Add(clamped, round), round));
+  }
+}
+
+template <class L>
+int Synthesize(const float (*subbandSamples)[32][4], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
+  using V = typename L::V;
+  if (state->position < 0 || state->position > 31) return -2;
+  const Mp3Factors& f = Mp3GetFactors();
+  const int step = stride == 1 ? 1 : 2;
+  int pos = state->position;
+  for (int g = 0; g < kMp3SlotGroups; ++g) {
+    const int count = g < kMp3SlotGroups - 1 ? 4 : 2;
+    V out[32];
+    for (int k = 0; k < 32; ++k) out[k] = L::Load(subbandSamples[g][k]);
+    FastDct<L, 32>(out, f.synthesisDctFactors);
+    // Each slot's words, four at a time: the transform outputs they read,
+    // turned from one slot per lane to one slot per store.
+    int at[4];
+    for (int l = 0; l < 4; ++l) at[l] = (pos + 31 - l) & 31;
+    for (int m = 0; m < 16; ++m) {
+      const uint8_t* index = f.synthesisWordIndex + 4 * m;
+      V w[4] = {out[index[0]], out[index[1]], out[index[2]], out[index[3]]};
+      L::Transpose(w[0], w[1], w[2], w[3]);
+      for (int l = 0; l < count; ++l) {
+        L::Store(state->words[at[l]][0] + 4 * m, w[l]);
+        if (at[l] < 16) L::Store(state->words[at[l] + 32][0] + 4 * m, w[l]);
+      }
+    }
+    for (int l = 0; l < count; ++l) Window<L>(*state, at[l], pcm + (4 * g + l) * 32 * step, step, f);
+    pos = at[count - 1];
+  }
+  state->position = pos;
+  return 0;
 }
 
 }  // namespace
 
-int SynthesizePcm(const int32_t subbandSamples[32], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
-  if (state->position < 0 || state->position > 15) return -2;
-  const Mp3Factors& f = Mp3GetFactors();
-  const int pos = (state->position + 15) & 15;
-  state->position = pos;
-  // The transform of this slot, stored in Q24.
-  int64_t in[32];
-  int64_t x[32];
-  constexpr int64_t kLimit = int64_t{1} << 30;
-  uint32_t magnitudes = 0;
-  for (int k = 0; k < 32; ++k) {
-    const int32_t s = subbandSamples[k];
-    magnitudes |= static_cast<uint32_t>(s < 0 ? ~s : s);
-    in[k] = s > kLimit ? kLimit : s < -kLimit ? -kLimit : s;
-  }
-  FastDct<32>(in, x, f.dctFactors);
-  int32_t stored[32];
-  if (magnitudes < (1u << 27)) {
-    // Inputs below 2^27 give outputs below 32 x 2^27 (each output is a sum
-    // of 32 inputs times cosines), so x / 4 fits 32 bits and needs no clamp.
-    for (int j = 0; j < 32; ++j) stored[j] = static_cast<int32_t>(x[j] >> 2);
-  } else {
-    for (int j = 0; j < 32; ++j) {
-      const int64_t q = x[j] >> 2;
-      stored[j] = q > 0x7FFFFFFF ? 0x7FFFFFFF : q < -0x7FFFFFFF ? -0x7FFFFFFF : static_cast<int32_t>(q);
-    }
-  }
-  // Pair j (samples j and 32 - j) reads word 16 + j at even ages and word
-  // 16 - j at odd ones (sample 16: word 0; its even taps are zero). At an even
-  // ring index the run of parity 0 takes the even-age word, that of parity 1
-  // the odd-age one; at an odd index the other way round.
-  const bool evenIndex = (pos & 1) == 0;
-  for (int j = 0; j <= 16; ++j) {
-    const int32_t atEvenAge = stored[j == 16 ? 0 : 16 + j];
-    const int32_t atOddAge = stored[j == 0 ? 16 : 16 - j];
-    int32_t* same = state->runs[j][0];
-    int32_t* other = state->runs[j][1];
-    same[pos] = same[pos + 16] = evenIndex ? atEvenAge : atOddAge;
-    other[pos] = other[pos + 16] = evenIndex ? atOddAge : atEvenAge;
-  }
-  const int step = stride == 1 ? 1 : 2;
-  auto put = [pcm, step](int j, int64_t sum) {
-    int64_t s = ((sum >> 32) + 64) >> 7;
-    if (s > 32767) s = 32767;
-    if (s < -32768) s = -32768;
-    pcm[j * step] = static_cast<int16_t>(s);
-  };
-  // Sums of exact 64-bit products in any order: the same bits as tap by tap.
-  auto dot = [](const int32_t* run, const int64_t* taps) {
-    uint64_t sum = 0;
-#pragma GCC unroll 16
-    for (int t = 0; t < 16; ++t) sum += static_cast<uint64_t>(run[t] * taps[t]);
-    return static_cast<int64_t>(sum);
-  };
-  const int parity = pos & 1;
-  put(0, dot(state->runs[0][parity] + pos, f.synthesisTaps[0]));
-  put(16, dot(state->runs[16][parity] + pos, f.synthesisTaps[16]));
-  for (int j = 1; j < 16; ++j) {
-    const int32_t* run = state->runs[j][parity] + pos;
-    const int64_t* taps = f.synthesisTaps[j];
-    const int64_t* mirror = f.synthesisTaps[32 - j];
-    uint64_t sum = 0;
-    uint64_t mirrorSum = 0;
-#pragma GCC unroll 16
-    for (int t = 0; t < 16; ++t) {
-      const int64_t a = run[t];
-      sum += static_cast<uint64_t>(a * taps[t]);
-      mirrorSum += static_cast<uint64_t>(a * mirror[t]);
-    }
-    put(j, static_cast<int64_t>(sum));
-    put(32 - j, static_cast<int64_t>(mirrorSum));
-  }
-  return 0;
+int SynthesizeGranule(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
+                      int32_t stride) {
+  return Synthesize<Mp3Lanes>(subbandSamples, pcm, state, stride);
+}
+
+int SynthesizeGranulePlain(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
+                           int32_t stride) {
+  return Synthesize<Mp3PlainLanes>(subbandSamples, pcm, state, stride);
 }

@@ -79,18 +79,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int32_t ToFixed(double v, int fractionBits) {
-  double scaled = std::nearbyint(std::ldexp(v, fractionBits));
-  if (scaled > 2147483647.0) return 2147483647;
-  if (scaled < -2147483648.0) return -2147483647 - 1;
-  return static_cast<int32_t>(scaled);
-}
-
-uint32_t ToUnsignedFixed(double v, int fractionBits) {
-  double scaled = std::nearbyint(std::ldexp(v, fractionBits));
-  return scaled > 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(scaled);
-}
-
 // The standard's window D[i], i = 0..511.
 double SynthesisWindow(int i) {
   int j = i <= 256 ? i : 512 - i;
@@ -99,31 +87,22 @@ double SynthesisWindow(int i) {
 }
 
 void Build(Mp3Factors* f) {
-  for (int q = 0; q < 4; ++q) {
-    f->quarterPowers[q] = q == 0 ? 0x7FFFFFFF : ToFixed(std::pow(2.0, -q / 4.0), 31);
-    f->smallPowers[q][0] = 0;
-    for (int i = 1; i < 16; ++i) {
-      double v = std::pow(static_cast<double>(i), 4.0 / 3.0) * std::pow(2.0, -q / 4.0);
-      f->smallPowers[q][i] = ToUnsignedFixed(v, i < 4 ? 28 : 25);
-    }
-  }
-  for (int i = 16; i <= 128; ++i)
-    f->mediumPowers[i - 16] = ToUnsignedFixed(std::pow(static_cast<double>(i), 4.0 / 3.0), i < 64 ? 23 : 21);
-  for (int i = 129; i <= 8206; ++i)
-    f->largePowers[i - 129] = ToUnsignedFixed(std::pow(static_cast<double>(i), 4.0 / 3.0), 14);
-
+  for (int i = 0; i <= 8206; ++i) f->powers43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+  for (int n = 0; n < 512; ++n) f->quarterSteps[n] = static_cast<float>(std::pow(2.0, -n / 4.0));
   for (int p = 0; p < 7; ++p) {
     double ratio = std::tan(p * kPi / 12.0);
-    double k = p == 6 ? 1.0 : ratio / (1.0 + ratio);
-    f->intensityRatios[p] = p == 6 ? 0x7FFFFFFF : ToFixed(k, 31);
+    f->intensityRatios[p] = static_cast<float>(p == 6 ? 1.0 : ratio / (1.0 + ratio));
   }
 
   static const double kAlias[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
   for (int i = 0; i < 8; ++i) {
     double root = std::sqrt(1.0 + kAlias[i] * kAlias[i]);
-    f->aliasCs[i] = ToFixed(1.0 / root, 31);
-    f->aliasCa[i] = ToFixed(kAlias[i] / root, 31);
+    f->aliasCsF[i] = static_cast<float>(1.0 / root);
+    f->aliasCaF[i] = static_cast<float>(kAlias[i] / root);
   }
+  auto splat = [](float* lanes, double v) {
+    for (int l = 0; l < 4; ++l) lanes[l] = static_cast<float>(v);
+  };
 
   // Windows of the four block types (type 2 is only used by the short transform).
   double window[4][36];
@@ -135,23 +114,27 @@ void Build(Mp3Factors* f) {
     window[3][i] = i < 6 ? 0.0 : i < 12 ? std::sin(kPi / 12.0 * (i - 6 + 0.5)) : i < 18 ? 1.0 : normal;
   }
   for (int type = 0; type < 4; ++type)
-    for (int i = 0; i < 36; ++i) f->longWindows[type][i] = ToFixed(window[type][i], 30);
-  for (int k = 0; k < 18; ++k) f->longTwiddles[k] = ToFixed(2.0 * std::cos((2 * k + 1) * kPi / 72.0), 28);
-  for (int k = 0; k < 9; ++k) f->longHalving[k] = ToFixed(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / 36.0)), 28);
+    for (int i = 0; i < 36; ++i) splat(f->imdctWindows[type][i], i < 9 ? window[type][i] : -window[type][i]);
+  for (int k = 0; k < 18; ++k) splat(f->imdctTwiddles[k], 2.0 * std::cos((2 * k + 1) * kPi / 72.0));
+  for (int k = 0; k < 9; ++k) splat(f->imdctHalving[k], 1.0 / (2.0 * std::cos((2 * k + 1) * kPi / 36.0)));
   for (int j = 0; j < 9; ++j)
-    for (int k = 0; k < 4; ++k) f->nineCosines[j][k] = ToFixed(std::cos(j * (2 * k + 1) * kPi / 18.0), 28);
+    for (int k = 0; k < 4; ++k) splat(f->imdctNineCosines[j][k], std::cos(j * (2 * k + 1) * kPi / 18.0));
   for (int r = 0; r < 6; ++r) {
     const int i = r < 3 ? r : r + 3;
-    for (int k = 0; k < 6; ++k) f->shortCosines[r][k] = ToFixed(std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)), 29);
+    for (int k = 0; k < 6; ++k) splat(f->imdctShortCosines[r][k], std::cos(kPi / 24.0 * (2 * i + 7) * (2 * k + 1)));
   }
-  for (int i = 0; i < 12; ++i) f->shortWindow[i] = ToFixed(std::sin(kPi / 12.0 * (i + 0.5)), 30);
+  for (int i = 0; i < 12; ++i) {
+    const double w = std::sin(kPi / 12.0 * (i + 0.5));
+    splat(f->imdctShortWindow[i], i >= 3 && i < 6 ? -w : w);
+  }
+  for (int l = 0; l < 4; ++l) f->imdctOddSubbandSigns[l] = (l & 1) ? -1.0f : 1.0f;
   for (int n = 2; n <= 32; n *= 2)
     for (int k = 0; k < n / 2; ++k)
-      f->dctFactors[n / 2 - 1 + k] = ToFixed(1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))), 27);
+      splat(f->synthesisDctFactors[n / 2 - 1 + k], 1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))));
 
-  // Output sample j sums, over the 16 most recent positions t, one stored
-  // word X_t[index] with the window tap D[64 (t / 2) + j] (even t) or
-  // D[64 (t / 2) + 32 + j] (odd t), with the sign the V symmetry gives.
+  // Output sample j sums, over the 16 most recent slots t, one transform
+  // output X_t[index] with the window tap D[64 (t / 2) + j] (even t) or
+  // D[64 (t / 2) + 32 + j] (odd t), with the sign the symmetry gives.
   for (int j = 0; j < 32; ++j) {
     for (int t = 0; t < 16; ++t) {
       int index;
@@ -174,9 +157,10 @@ void Build(Mp3Factors* f) {
         sign = -1.0;
         index = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
       }
-      f->synthesisWindow[j][t] = ToFixed(sign * d, 30);
-      f->synthesisTaps[j][t] = f->synthesisWindow[j][t];
-      f->synthesisIndex[j][t] = static_cast<uint8_t>(index);
+      f->synthesisTaps[t][j] = static_cast<float>(sign * d * 32768.0);
+      int reversed = 0;
+      for (int b = 0; b < 5; ++b) reversed |= ((index >> b) & 1) << (4 - b);
+      f->synthesisWordIndex[32 * (t & 1) + j] = static_cast<uint8_t>(reversed);
     }
   }
 }

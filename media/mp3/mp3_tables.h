@@ -1,5 +1,5 @@
 // Constant tables of the Layer III decoder: the standard's code words, band
-// boundaries and scale-factor layouts, and the fixed-point factors of every
+// boundaries and scale-factor layouts, and the single-precision factors of every
 // stage. The factor tables that follow from formulas are computed once, on
 // first use, and read only after that.
 #pragma once
@@ -38,25 +38,35 @@ extern const uint8_t kMp3PartitionSizes[6][3][4];
 // Linbits of tables 13..31, indexed by table number - 13.
 extern const uint8_t kMp3Linbits[19];
 
-// Fixed-point factors derived from their defining formulas.
+// Factors derived from their defining formulas.
 struct Mp3Factors {
-  uint32_t smallPowers[4][16];     // i^(4/3) 2^(-f/4): i 1..3 in Q28, 4..15 in Q25
-  uint32_t mediumPowers[113];      // i^(4/3), i 16..128: Q23 below 64, Q21 from 64
-  uint32_t largePowers[8206 - 128]; // i^(4/3), i 129..8206, Q14
-  int32_t quarterPowers[4];        // 2^(-f/4), Q31 (1.0 as 0x7FFFFFFF)
-  int32_t intensityRatios[7];      // is_ratio / (1 + is_ratio), Q31
-  int32_t aliasCs[8];              // alias butterflies, Q31
-  int32_t aliasCa[8];
-  int32_t longTwiddles[18];        // 2 cos((2k + 1) pi / 72), Q28
-  int32_t longHalving[9];          // 1 / (2 cos((2k + 1) pi / 36)), Q28
-  int32_t nineCosines[9][4];       // cos(j (2k + 1) pi / 18), Q28
-  int32_t longWindows[4][36];      // per block type, Q30
-  int32_t shortCosines[6][6];      // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8, Q29
-  int32_t shortWindow[12];         // Q30
-  int32_t dctFactors[31];          // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k, Q27
-  int32_t synthesisWindow[32][16]; // per output sample and V position, sign folded, Q30
-  uint8_t synthesisIndex[32][16];  // which of the 32 stored words each tap reads
-  int64_t synthesisTaps[32][16];   // synthesisWindow widened, for 64-bit products straight from memory
+  // The requantiser's and the stereo processing's factors in single precision.
+  float powers43[8207];            // i^(4/3)
+  float quarterSteps[512];         // 2^(-n/4)
+  float intensityRatios[7];        // is_ratio / (1 + is_ratio)
+  // The inverse transform's factors in single precision, each repeated in
+  // four lanes.
+  float aliasCsF[8];               // alias butterflies
+  float aliasCaF[8];
+  alignas(16) float imdctTwiddles[18][4];        // 2 cos((2k + 1) pi / 72)
+  alignas(16) float imdctHalving[9][4];          // 1 / (2 cos((2k + 1) pi / 36))
+  alignas(16) float imdctNineCosines[9][4][4];   // cos(j (2k + 1) pi / 18)
+  // Per block type; the symmetry's signs folded in (outputs 9..35 negated).
+  alignas(16) float imdctWindows[4][36][4];
+  // cos(pi / 24 (2i + 7)(2k + 1)) for i = 0..2 and 6..8.
+  alignas(16) float imdctShortCosines[6][6][4];
+  alignas(16) float imdctShortWindow[12][4];     // outputs 3..5 negated
+  alignas(16) float imdctOddSubbandSigns[4];     // 1, -1, 1, -1
+  // 1 / (2 cos((2k + 1) pi / 2N)) for N = 2, 4, .. 32 at N/2 - 1 + k.
+  alignas(16) float synthesisDctFactors[31][4];  // in four lanes
+  // The window tap of each output sample j at each age t of the 16 slots it
+  // sums, D[64 (t / 2) + j] (even t) or D[64 (t / 2) + 32 + j] (odd t), with
+  // the sign the symmetry of the transform's outputs gives, times 32768.
+  alignas(16) float synthesisTaps[16][32];
+  // Where the synthesis transform (in place, its output j left at the
+  // five-bit reversal of j) leaves the output each word of a slot's history
+  // holds: 32 words read at even ages, then 32 at odd ones.
+  uint8_t synthesisWordIndex[64];
 };
 
 const Mp3Factors& Mp3GetFactors();

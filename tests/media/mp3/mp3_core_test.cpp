@@ -42,28 +42,30 @@ double Requantized(int i, double quarterSteps) {
   return i < 0 ? -a : a;
 }
 
+// Huffman values in `lines`; Run leaves the spectral lines in `out`.
 struct Granule {
   int32_t lines[2][576] = {};
   int32_t bound[2] = {0, 0};
   int8_t sf[2][40] = {};
   Mp3GranuleInfo records[2] = {};
-  int32_t work[576] = {};
+  float out[2][576] = {};
+  float work[576] = {};
   int32_t zeroed = 0;
-  int Run(const Mp3FrameHeader& h) { return RequantizeStereo(lines, bound, sf, records, h, work, &zeroed); }
+  int Run(const Mp3FrameHeader& h) { return RequantizeStereo(lines, out, bound, sf, records, h, work, &zeroed); }
 };
 
 TEST(Mp3Requantize, EdgeValues) {
   const Mp3FrameHeader mono = Header(1, 3, 0);
   struct {
     int gain, value;
-    int32_t expected;
+    double expected;
   } cases[] = {
-      {210, 1, 0x4000000},   // |i| = 1 at e = 0
-      {206, 1, 1 << 25},     // e = 4
-      {210, -1, -0x4000000},
-      {210, 8, static_cast<int32_t>(std::lround(16.0 * kQ26))},
-      {210, 8206, 0x7FFFFFFF},  // too large for Q26: saturates
-      {211, 5, 0},              // global_gain above 210: the band is zeroed
+      {210, 1, 1.0},   // |i| = 1 at e = 0
+      {206, 1, 0.5},   // e = 4
+      {210, -1, -1.0},
+      {210, 8, 16.0},
+      {210, 8206, std::pow(8206.0, 4.0 / 3.0)},  // the largest value
+      {211, 5, 0},                               // global_gain above 210: the band is zeroed
   };
   for (const auto& c : cases) {
     Granule g;
@@ -71,7 +73,7 @@ TEST(Mp3Requantize, EdgeValues) {
     g.lines[0][0] = c.value;
     g.bound[0] = 1;
     g.Run(mono);
-    EXPECT_NEAR(g.lines[0][0], c.expected, 2) << "gain " << c.gain << " value " << c.value;
+    EXPECT_NEAR(g.out[0][0], c.expected, std::fabs(c.expected) * 1e-7) << "gain " << c.gain << " value " << c.value;
     EXPECT_EQ(g.zeroed, c.gain > 210 ? 1 : 0);
   }
 }
@@ -82,8 +84,8 @@ TEST(Mp3Requantize, MidSideScalesByRootHalf) {
   g.lines[0][0] = g.lines[1][0] = 1;
   g.bound[0] = g.bound[1] = 1;
   g.Run(Header(1, 1, 2));
-  EXPECT_NEAR(g.lines[0][0], 2.0 / std::sqrt(2.0) * kQ26, 4);
-  EXPECT_EQ(g.lines[1][0], 0);
+  EXPECT_NEAR(g.out[0][0], 2.0 / std::sqrt(2.0), 2e-7);
+  EXPECT_EQ(g.out[1][0], 0.0f);
 }
 
 // Long-block intensity stereo with the right channel coded up to `rightBands`.
@@ -140,8 +142,8 @@ void CheckIntensityLong(int id, int modeExtension, int intensityScale) {
         wantL = l + r;
         wantR = l - r;
       }
-      EXPECT_NEAR(g.lines[0][i] / kQ26, wantL, 1e-6 + std::fabs(wantL) * 1e-6) << "line " << i;
-      EXPECT_NEAR(g.lines[1][i] / kQ26, wantR, 1e-6 + std::fabs(wantR) * 1e-6) << "line " << i;
+      EXPECT_NEAR(g.out[0][i], wantL, 1e-6 + std::fabs(wantL) * 1e-6) << "line " << i;
+      EXPECT_NEAR(g.out[1][i], wantR, 1e-6 + std::fabs(wantR) * 1e-6) << "line " << i;
     }
   }
 }
@@ -192,8 +194,8 @@ TEST(Mp3Requantize, IntensityStereoShortBlocksPerWindow) {
         const double l = Requantized(input.lines[0][i], 10);
         const double r = Requantized(input.lines[1][i], 10 + (3 << 1));  // positions are its scale factors
         const bool intensity = b > lastRightBand[w];
-        EXPECT_NEAR(g.lines[0][at] / kQ26, intensity ? l / 2 : l, 1e-6) << "band " << b << " window " << w;
-        EXPECT_NEAR(g.lines[1][at] / kQ26, intensity ? l / 2 : r, 1e-6) << "band " << b << " window " << w;
+        EXPECT_NEAR(g.out[0][at], intensity ? l / 2 : l, 1e-6) << "band " << b << " window " << w;
+        EXPECT_NEAR(g.out[1][at], intensity ? l / 2 : r, 1e-6) << "band " << b << " window " << w;
       }
     }
 }
@@ -228,7 +230,7 @@ TEST(Mp3Requantize, MixedBlockRequantizesAndReorders) {
     for (int b = 0; b < longBands; ++b)
       for (int i = l[b]; i < l[b + 1]; ++i) {
         const double want = Requantized(input.lines[0][i], 30 + ((input.sf[0][b] + kMp3Pretab[b]) << 2));
-        EXPECT_NEAR(g.lines[0][i] / kQ26, want, 1e-6 + std::fabs(want) * 1e-6) << "line " << i;
+        EXPECT_NEAR(g.out[0][i], want, 1e-6 + std::fabs(want) * 1e-6) << "line " << i;
       }
     for (int b = 3; b < 13; ++b)
       for (int w = 0; w < 3; ++w) {
@@ -238,7 +240,7 @@ TEST(Mp3Requantize, MixedBlockRequantizesAndReorders) {
           const int f = s[b] + j;
           const double want =
               Requantized(input.lines[0][3 * s[b] + w * width + j], 30 + 8 * r.subblock_gain[w] + (scale << 2));
-          EXPECT_NEAR(g.lines[0][18 * (f / 6) + 6 * w + f % 6] / kQ26, want, 1e-6 + std::fabs(want) * 1e-6) << "band " << b << " window " << w;
+          EXPECT_NEAR(g.out[0][18 * (f / 6) + 6 * w + f % 6], want, 1e-6 + std::fabs(want) * 1e-6) << "band " << b << " window " << w;
         }
       }
   }
@@ -299,79 +301,155 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
   for (const auto& kind : kinds) {
     SCOPED_TRACE(testing::Message() << "block type " << kind.type << (kind.mixed ? " mixed" : ""));
     std::mt19937 rng(kind.type * 2 + kind.mixed);
-    int32_t overlap[576] = {};
+    alignas(16) float overlap[576] = {};
     int32_t previous = 0;
     FloatImdct model;
     for (int granule = 0; granule < 3; ++granule) {
-      int32_t lines[576];
+      alignas(16) float lines[576];
       double in[576];
       const int bound = granule == 2 ? 100 : 576;  // fewer subbands: the overlap still comes out
       for (int i = 0; i < 576; ++i) {
-        lines[i] = i < bound ? static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22) : 0;
-        in[i] = lines[i] / kQ26;
+        lines[i] = i < bound ? static_cast<float>(static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22)) / 67108864.0f : 0.0f;
+        in[i] = lines[i];
       }
-      int32_t out[576];
+      alignas(16) float out[kMp3SlotGroups][32][4];
       double want[576];
       ASSERT_EQ(InverseMdct(lines, out, overlap, bound, &previous, kind.type, kind.mixed ? 1 : 0), 0);
       model.Run(in, want, kind.type, kind.mixed);
       for (int i = 0; i < 576; ++i) {
-        ASSERT_NEAR(out[i] / kQ26, want[i], 2e-6) << "granule " << granule << " sample " << i;
+        const int t = i / 32, k = i % 32;
+        ASSERT_NEAR(out[t / 4][k][t % 4], want[i], 2e-6) << "granule " << granule << " sample " << i;
       }
     }
   }
 }
 
+// The SIMD and the plain form of the inverse transform are one arithmetic:
+// the same subband samples and overlap, bit for bit, over every block kind,
+// shrinking and growing bounds and magnitudes up to 32 times full scale.
+TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
+  struct {
+    int type;
+    int mixed;
+  } kinds[] = {{0, 0}, {1, 0}, {3, 0}, {2, 0}, {2, 1}};
+  std::mt19937 rng(5);
+  alignas(16) float overlapSimd[576] = {};
+  alignas(16) float overlapPlain[576] = {};
+  int32_t previousSimd = 0;
+  int32_t previousPlain = 0;
+  for (int granule = 0; granule < 200; ++granule) {
+    const auto& kind = kinds[granule % 5];
+    const int bound = static_cast<int>(rng() % 577);
+    const int bits = 2 + granule % 30;
+    alignas(16) float lines[576] = {};
+    for (int i = 0; i < bound; ++i) {
+      const uint32_t r = rng();
+      const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+      lines[i] = static_cast<float>(q) / 67108864.0f;
+    }
+    alignas(16) float a[kMp3SlotGroups][32][4];
+    alignas(16) float b[kMp3SlotGroups][32][4];
+    ASSERT_EQ(InverseMdct(lines, a, overlapSimd, bound, &previousSimd, kind.type, kind.mixed), 0);
+    ASSERT_EQ(InverseMdctPlain(lines, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "granule " << granule;
+    ASSERT_EQ(std::memcmp(overlapSimd, overlapPlain, sizeof overlapSimd), 0) << "granule " << granule;
+    ASSERT_EQ(previousSimd, previousPlain);
+  }
+}
+
 TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
-  int32_t overlap[576];
-  for (int i = 0; i < 576; ++i) overlap[i] = (i % 18) < 18 && i < 5 * 18 ? 1000 + i : 0;
-  int32_t lines[576] = {};
-  int32_t out[576];
+  // The overlap of slot t and subband k is at 32 t + k.
+  alignas(16) float overlap[576];
+  for (int i = 0; i < 576; ++i) overlap[i] = i % 32 < 5 ? static_cast<float>(1000 + 18 * (i % 32) + i / 32) : 0.0f;
+  alignas(16) float lines[576] = {};
+  alignas(16) float out[kMp3SlotGroups][32][4];
   int32_t previous = 5;
   ASSERT_EQ(InverseMdct(lines, out, overlap, 0, &previous, 0, 0), 0);
   EXPECT_EQ(previous, 1);  // (0 + 26) / 18
   for (int k = 0; k < 32; ++k)
     for (int t = 0; t < 18; ++t) {
-      const int32_t expected = k < 5 ? ((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0;
-      EXPECT_EQ(out[32 * t + k], expected) << "subband " << k << " slot " << t;
+      const float expected = k < 5 ? static_cast<float>((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0.0f;
+      EXPECT_EQ(out[t / 4][k][t % 4], expected) << "subband " << k << " slot " << t;
     }
-  for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0);
+  for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0.0f);
+}
+
+// A granule's slots in the layout the synthesis reads.
+void ToSlotGroups(const float (*slots)[32], float (*groups)[32][4]) {
+  std::memset(groups, 0, sizeof(float) * kMp3SlotGroups * 32 * 4);
+  for (int t = 0; t < 18; ++t)
+    for (int k = 0; k < 32; ++k) groups[t / 4][k][t % 4] = slots[t][k];
 }
 
 TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
   std::mt19937 rng(3);
   Mp3SynthesisState state = {};
   std::vector<double> fifo(1024, 0.0);
-  for (int slot = 0; slot < 40; ++slot) {
-    int32_t samples[32];
-    double s[32];
-    for (int k = 0; k < 32; ++k) {
-      // Loud enough now and then to clip.
-      const int range = slot > 30 ? (1 << 28) : (1 << 24);
-      samples[k] = static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2;
-      s[k] = samples[k] / kQ26;
-    }
-    int16_t pcm[64];
-    ASSERT_EQ(SynthesizePcm(samples, pcm, &state, 2), 0);
-    if (slot == 0) {
-      EXPECT_EQ(state.position, 15) << "position 0 steps back to 15";
-    }
-    for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
-    for (int i = 0; i < 64; ++i) {
-      double sum = 0;
-      for (int k = 0; k < 32; ++k) sum += std::cos((16 + i) * (2 * k + 1) * kPi / 64) * s[k];
-      fifo[i] = sum;
-    }
-    for (int j = 0; j < 32; ++j) {
-      double sum = 0;
-      for (int i = 0; i < 8; ++i) {
-        auto d = [](int n) {
-          const int m = n <= 256 ? n : 512 - n;
-          return ((n & 64) ? -1.0 : 1.0) * kMp3SynthesisWindowHalf[m] / 65536.0;
-        };
-        sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
+  for (int granule = 0; granule < 3; ++granule) {
+    float samples[18][32];
+    for (int t = 0; t < 18; ++t)
+      for (int k = 0; k < 32; ++k) {
+        // Loud enough now and then to clip.
+        const int range = 18 * granule + t > 44 ? (1 << 28) : (1 << 24);
+        samples[t][k] =
+            static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / 67108864.0f;
       }
-      const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
-      EXPECT_NEAR(pcm[2 * j], want, 0.51 + 1e-9) << "slot " << slot << " sample " << j;
+    alignas(16) float groups[kMp3SlotGroups][32][4];
+    ToSlotGroups(samples, groups);
+    int16_t pcm[18 * 64];
+    ASSERT_EQ(SynthesizeGranule(groups, pcm, &state, 2), 0);
+    if (granule == 0) {
+      EXPECT_EQ(state.position, 14) << "position 0 steps back 18 places to 14";
+    }
+    for (int slot = 0; slot < 18; ++slot) {
+      for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
+      for (int i = 0; i < 64; ++i) {
+        double sum = 0;
+        for (int k = 0; k < 32; ++k) sum += std::cos((16 + i) * (2 * k + 1) * kPi / 64) * samples[slot][k];
+        fifo[i] = sum;
+      }
+      for (int j = 0; j < 32; ++j) {
+        double sum = 0;
+        for (int i = 0; i < 8; ++i) {
+          auto d = [](int n) {
+            const int m = n <= 256 ? n : 512 - n;
+            return ((n & 64) ? -1.0 : 1.0) * kMp3SynthesisWindowHalf[m] / 65536.0;
+          };
+          sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
+        }
+        const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
+        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9) << "granule " << granule << " slot " << slot << " sample " << j;
+      }
+    }
+  }
+}
+
+// The SIMD and the plain form of the synthesis are one arithmetic: the same
+// PCM and the same history, bit for bit, from silence and faint signals to
+// clipping ones, interleaved and not.
+TEST(Mp3Synthesis, SimdAndPlainFormsGiveTheSameBits) {
+  std::mt19937 rng(11);
+  for (int stride : {1, 2}) {
+    Mp3SynthesisState simd = {};
+    Mp3SynthesisState plain = {};
+    for (int granule = 0; granule < 30; ++granule) {
+      float samples[18][32];
+      for (int t = 0; t < 18; ++t) {
+        const int bits = 4 + (18 * granule + t) % 28;  // magnitudes up to 2^-22 .. 2^5 of full scale
+        for (int k = 0; k < 32; ++k) {
+          const uint32_t r = rng();
+          const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
+          samples[t][k] = static_cast<float>(q) / 67108864.0f;
+        }
+      }
+      alignas(16) float groups[kMp3SlotGroups][32][4];
+      ToSlotGroups(samples, groups);
+      int16_t a[18 * 64] = {};
+      int16_t b[18 * 64] = {};
+      ASSERT_EQ(SynthesizeGranule(groups, a, &simd, stride), 0);
+      ASSERT_EQ(SynthesizeGranulePlain(groups, b, &plain, stride), 0);
+      ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "stride " << stride << " granule " << granule;
+      ASSERT_EQ(std::memcmp(&simd, &plain, sizeof simd), 0) << "stride " << stride << " granule " << granule;
     }
   }
 }

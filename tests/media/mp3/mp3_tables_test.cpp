@@ -73,20 +73,26 @@ TEST(Mp3Tables, FrameLengths) {
                   (id ? 144000 : 72000) * kMp3Bitrates[id][b] / kMp3SampleRates[id][s]);
 }
 
-TEST(Mp3Tables, FixedPointFactors) {
+TEST(Mp3Tables, Factors) {
   const Mp3Factors& f = Mp3GetFactors();
   const double ratios[7] = {0, 0.21132, 0.36603, 0.5, 0.63397, 0.78868, 1.0};
-  for (int p = 0; p < 7; ++p) EXPECT_NEAR(f.intensityRatios[p] / 2147483648.0, ratios[p], 1e-5);
-  EXPECT_EQ(f.quarterPowers[0], 0x7FFFFFFF);
-  // 63^(4/3) = 249.0 in Q23 still fits.
-  EXPECT_NEAR(f.mediumPowers[63 - 16] / 8388608.0, std::pow(63.0, 4.0 / 3.0), 1e-6);
-  EXPECT_LT(f.mediumPowers[63 - 16], 0x80000000u);
+  for (int p = 0; p < 7; ++p) EXPECT_NEAR(f.intensityRatios[p], ratios[p], 1e-5);
+  EXPECT_EQ(f.intensityRatios[6], 1.0f);
+  // Whole quarter steps are exact powers of two.
+  for (int n = 0; n < 512; n += 4) EXPECT_EQ(f.quarterSteps[n], std::ldexp(1.0f, -n / 4));
+  EXPECT_NEAR(f.quarterSteps[2], std::sqrt(0.5), 3e-8);
+  // i^(4/3), each rounded once: within half a unit of the last place.
+  for (int i = 0; i <= 8206; ++i) {
+    const double want = std::pow(static_cast<double>(i), 4.0 / 3.0);
+    EXPECT_NEAR(f.powers43[i], want, want * 0x1p-24) << i;
+  }
+  EXPECT_EQ(f.powers43[8], 16.0f);
   // The synthesis window peaks at D[256] = 1.144989014; no output sample's 16
-  // taps add up to more than 4 (the accumulator's headroom).
+  // taps add up to more than 4 (full scale 32768 each).
   EXPECT_NEAR(kMp3SynthesisWindowHalf[256] / 65536.0, 1.144989014, 1e-9);
   for (int j = 0; j < 32; ++j) {
     double sum = 0;
-    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisWindow[j][t] / 1073741824.0);
+    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisTaps[t][j] / 32768.0);
     EXPECT_LT(sum, 4.0);
   }
 }

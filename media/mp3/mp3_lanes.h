@@ -1,0 +1,100 @@
+// Four single-precision lanes for the decoder's filter kernels, in two forms
+// with the same arithmetic: SSE2 registers where the target has them, plain
+// C++ arrays everywhere (and, on SSE2 targets, for the test that holds the
+// two forms bit-equal). Every operation is one IEEE single-precision operation
+// per lane, in the same order in both forms; with contraction off no
+// multiply-add is fused, so both give the same bits.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Loads and stores take 16-byte aligned addresses.
+struct Mp3PlainLanes {
+  struct V {
+    float x[4];
+  };
+  static V Load(const float* p) {
+    V r;
+    for (int i = 0; i < 4; ++i) r.x[i] = p[i];
+    return r;
+  }
+  static void Store(float* p, V a) {
+    for (int i = 0; i < 4; ++i) p[i] = a.x[i];
+  }
+  static V Splat(float v) { return V{{v, v, v, v}}; }
+  static V Add(V a, V b) {
+    for (int i = 0; i < 4; ++i) a.x[i] += b.x[i];
+    return a;
+  }
+  static V Sub(V a, V b) {
+    for (int i = 0; i < 4; ++i) a.x[i] -= b.x[i];
+    return a;
+  }
+  static V Mul(V a, V b) {
+    for (int i = 0; i < 4; ++i) a.x[i] *= b.x[i];
+    return a;
+  }
+  // As the SSE2 instructions: the second operand unless the first compares
+  // greater (smaller).
+  static V Max(V a, V b) {
+    for (int i = 0; i < 4; ++i) a.x[i] = a.x[i] > b.x[i] ? a.x[i] : b.x[i];
+    return a;
+  }
+  static V Min(V a, V b) {
+    for (int i = 0; i < 4; ++i) a.x[i] = a.x[i] < b.x[i] ? a.x[i] : b.x[i];
+    return a;
+  }
+  // Lanes in reverse order.
+  static V Reverse(V a) { return V{{a.x[3], a.x[2], a.x[1], a.x[0]}}; }
+  // Rows to columns: lane i of a, b, c, d becomes a, b, c, d of lane i.
+  static void Transpose(V& a, V& b, V& c, V& d) {
+    V r[4] = {a, b, c, d};
+    V t[4];
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) t[i].x[j] = r[j].x[i];
+    a = t[0];
+    b = t[1];
+    c = t[2];
+    d = t[3];
+  }
+  // Whole numbers within 16 bits (as floats) to 16-bit integers.
+  static void StoreWhole16(int16_t* p, int step, V a) {
+    for (int i = 0; i < 4; ++i) p[i * step] = static_cast<int16_t>(static_cast<int32_t>(a.x[i]));
+  }
+};
+
+#if defined(__SSE2__)
+struct Mp3SseLanes {
+  using V = __m128;
+  static V Load(const float* p) { return _mm_load_ps(p); }
+  static void Store(float* p, V a) { _mm_store_ps(p, a); }
+  static V Splat(float v) { return _mm_set1_ps(v); }
+  static V Add(V a, V b) { return _mm_add_ps(a, b); }
+  static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V Max(V a, V b) { return _mm_max_ps(a, b); }
+  static V Min(V a, V b) { return _mm_min_ps(a, b); }
+  static V Reverse(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)); }
+  static void Transpose(V& a, V& b, V& c, V& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
+  static void StoreWhole16(int16_t* p, int step, V a) {
+    const __m128i w = _mm_cvttps_epi32(a);
+    const __m128i packed = _mm_packs_epi32(w, w);
+    if (step == 1) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
+    } else {
+      p[0] = static_cast<int16_t>(_mm_extract_epi16(packed, 0));
+      p[step] = static_cast<int16_t>(_mm_extract_epi16(packed, 1));
+      p[2 * step] = static_cast<int16_t>(_mm_extract_epi16(packed, 2));
+      p[3 * step] = static_cast<int16_t>(_mm_extract_epi16(packed, 3));
+    }
+  }
+};
+using Mp3Lanes = Mp3SseLanes;
+#else
+using Mp3Lanes = Mp3PlainLanes;
+#endif
