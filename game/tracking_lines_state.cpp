@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/view_states.h"
 #include "scene/ball_sprite.h"
 #include "scene/camera.h"
 #include "scene/frame_composer.h"
@@ -43,6 +44,7 @@ TrackingLinesState::Inputs TrackingLinesState::CurrentInputs() const {
   in.tipHeight = match.tipHeight;
   in.elevation = match.cueElevation;
   in.speed = savedMatch.shotSpeed;
+  in.aimLines = aimLinePredictions;
   for (int n = 0; n < kBallCount; ++n)
     in.balls[n] = tableBalls[n].state == kPocketed ? Vec2{0x7FFFFFFF, 0} : Vec2{tableBalls[n].position.x, tableBalls[n].position.y};
   return in;

@@ -62,6 +62,7 @@ class TrackingLinesState : public InputState {
     Vec3 aim;
     std::int32_t tipSide, tipHeight, elevation, speed;
     Vec2 balls[kBallCount];
+    std::uint32_t aimLines;
     bool operator==(const Inputs& o) const;
   };
   Inputs CurrentInputs() const;
