@@ -134,6 +134,15 @@ TEST(RootCommands, IdsOneToSevenAndTenToEighteenBecomeRequests) {
 
 // ---------------------------------------------------------------------------
 
+// Every ball off the table.
+void EmptyTable() {
+  for (TableBall& b : tableBalls) {
+    b = TableBall{};
+    b.state = kPocketed;
+    b.orientation = kIdentityQuat;
+  }
+}
+
 struct CameraStateTest : ::testing::Test {
   PlayController root;
   void SetUp() override {
@@ -245,11 +254,7 @@ TEST_F(CameraStateTest, OrbitShortPressTurnsOneStep) {
 }
 
 TEST_F(CameraStateTest, FreeBallMoveStopsShortOfTheBallInTheWay) {
-  for (TableBall& b : tableBalls) {
-    b = TableBall{};
-    b.state = kPocketed;
-    b.orientation = kIdentityQuat;
-  }
+  EmptyTable();
   tableBalls[0].state = 1;
   tableBalls[0].position = Vec3{0, 0, 0};
   tableBalls[5].state = 1;
@@ -295,11 +300,7 @@ struct AimTest : CameraStateTest {
   void SetUp() override {
     CameraStateTest::SetUp();
     aim = Add(new AimState());
-    for (TableBall& b : tableBalls) {
-      b = TableBall{};
-      b.state = kPocketed;
-      b.orientation = kIdentityQuat;
-    }
+    EmptyTable();
     tableBalls[0].state = 1;
     tableBalls[0].position = Vec3{0, 0, -(20 << 16)};
     match.cueDistance = 2 << 16;
@@ -489,11 +490,7 @@ TEST(ShotState, StepResultsAndTheReplaysRestore) {
 struct PlacementTest : CameraStateTest {
   void SetUp() override {
     CameraStateTest::SetUp();
-    for (TableBall& b : tableBalls) {
-      b = TableBall{};
-      b.state = kPocketed;
-      b.orientation = kIdentityQuat;
-    }
+    EmptyTable();
     tableBalls[0].state = 1;
     tableBalls[0].position = Vec3{0, 0, -(24 << 16)};
     root.camera->yaw = 0;  // looking up the table: left moves the ball up it, up across it
@@ -698,11 +695,7 @@ struct TrackingTest : CameraStateTest {
   TrackingLinesState* t = nullptr;
   void SetUp() override {
     CameraStateTest::SetUp();
-    for (TableBall& b : tableBalls) {
-      b = TableBall{};
-      b.state = kPocketed;
-      b.orientation = kIdentityQuat;
-    }
+    EmptyTable();
     // The cue ball aimed up the table at ball 3; ball 12 far off to the side.
     tableBalls[0].state = 1;
     tableBalls[0].position = Vec3{0, 0, -(20 << 16)};
