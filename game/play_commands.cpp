@@ -7,7 +7,9 @@
 #include "engine/ui/scroll_bar.h"
 #include "engine/ui/window.h"
 #include "game/aim_state.h"
+#include "game/careers.h"
 #include "game/computer_turn_state.h"
+#include "game/in_game_menu.h"
 #include "game/placement_states.h"
 #include "game/play_controller.h"
 #include "game/play_log.h"
@@ -19,6 +21,7 @@
 #include "scene/camera.h"
 #include "scene/frame_composer.h"
 #include "scene/scene_inputs.h"
+#include "simulation/computer_turn.h"
 #include "simulation/match_state.h"
 #include "simulation/play_settings.h"
 #include "simulation/racks.h"
@@ -389,9 +392,8 @@ void PlayController::ExecuteCommand(int id) {
       highlighted = 5;
       break;
     case CommandReRun:
-      // The re-run replays the computer's stroke: nothing to do until the
-      // computer takes its turns.
       if (!kComputerTurnPlays) break;
+      AbandonComputerTurn();
       shotInProgress = shotRunning = 0;
       reRunRequested = 1;
       current = computerTurn;
@@ -507,9 +509,30 @@ void PlayController::MapButtons(int id) {
   ballInHand->freePlacement = freeMove->freePlacement = PracticeGame() ? 1 : 0;
 }
 
+void PlayController::AbandonComputerTurn() {
+  if (current != computerTurn) return;
+  const int phase = computerTurn->Phase();
+  if (phase < 1 || phase > 5) return;
+  // The search and the presentation stop; the table is as the turn found it.
+  CancelComputerTurn();
+  tableBalls[kCueBall].position.x = computerTurn->turnCueX;
+  tableBalls[kCueBall].position.y = computerTurn->turnCueY;
+  tableBalls[kCueBall].redraw = 1;
+  computerTurn->SetPhase(0);
+  cueStickShown = 0;
+}
+
 int PlayController::RunInGameMenu() {
   if (runInGameMenu) return runInGameMenu(this);
-  // Until the menu exists its key leaves the match.
-  quit = 1;
-  return 0;
+  AbandonComputerTurn();
+  if (inputCapture) *inputCapture = 1;
+  InGameMenu* menu = new InGameMenu();
+  menu->Build(device, source, inCareer ? MenuCareer : MenuQuickPlay);
+  const int result = menu->RunModal();
+  delete menu;
+  if (inputCapture) *inputCapture = 0;
+  // A scripted source that has run out leaves the match.
+  if (source && source->Ended()) quit = 1;
+  StartTurn();
+  return result;
 }

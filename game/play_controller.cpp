@@ -111,7 +111,8 @@ void PlayController::SetSlidersFrom(std::int32_t speed, std::int32_t elevation) 
 }
 
 int PlayController::RunSession(int openingMode) {
-  keyMap = new KeyMapOverlay(device, source);
+  keyMap = new KeyMapOverlay();
+  keyMap->Build(device, source);
   CreateStates();
   if (quit) return 0;
   LoadButtonBar();
@@ -328,12 +329,15 @@ void PlayController::DrawFrame() {
   if (device) {
     device->BeginDraw();
     if (keyMapShown) {
-      if (keyMap) keyMap->Draw();
+      if (keyMap) keyMap->DrawOverlay();
     } else {
-      if (redraw & kRedrawScene) RenderFrame();
+      if (redraw & kRedrawScene) {
+        RenderFrame();
+        ++scenesRendered;
+      }
       if (current == callPocket && pocketCallPending) {
         const int i = callPocket->selected >= 0 && callPocket->selected < 6 ? callPocket->selected : 0;
-        const std::int32_t x = CallPocketState::kIndicators[i][0], y = CallPocketState::kIndicators[i][1];
+        const std::int32_t x = callPocket->Indicator(i)[0], y = callPocket->Indicator(i)[1];
         const Rect box{x - 3, y - 3, x + 3, y + 3};
         device->FillRect(&box, 1, 0xFFE0);
       }

@@ -97,6 +97,9 @@ class PlayController : public InputState {
   void MapButtons(int id);
   void CreateHudWindows();
   int RunInGameMenu();
+  // The computer's turn stops where it is (the menu, a re-run): its search
+  // cancelled, the cue ball back where the turn found it.
+  void AbandonComputerTurn();
   void SaveCamera();
   void RestoreCamera();
 
@@ -183,6 +186,9 @@ class PlayController : public InputState {
   ScrollBar* elevationSlider = nullptr;
   ScrollBar* powerSlider = nullptr;
   std::uint8_t slidersShown = 1;
+
+  // Frames drawn with the scene rendered (for reports and benchmarks).
+  std::uint32_t scenesRendered = 0;
 
   // The shell's input-capture switch, turned on at every pass (null: none).
   std::uint32_t* inputCapture = nullptr;

@@ -24,6 +24,9 @@ void RunPlaySession(int openingMode) {
   controller->Init(nullptr, graphicsDevice, audioEngine, WaitForInputEvent);
   controller->RunSession(openingMode);
   delete controller;  // the camera with it
+  // The in-game menu turns input capture off as it closes; the screens the
+  // match returns to take input again.
+  inputCaptureOn = 1;
   playCamera = nullptr;
   matchOnScreen = 0;
 }

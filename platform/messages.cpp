@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/headless/scripted_input.h"
+#include "platform/headless/wave_capture.h"
 #include "platform/headless/virtual_clock.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/window_signals.h"
@@ -48,7 +49,10 @@ void TakeScript(DWORD now) {
 }
 
 // The next message without waiting: queued ones first, then a due timer tick.
+// Headless, the wave output first plays through the virtual time gone by
+// since it last played (outside the lock: its callbacks may post messages).
 bool Fetch(MSG* out, bool remove) {
+  if (Headless()) HeadlessAudioRun();
   std::lock_guard<std::recursive_mutex> hold(lock);
   DeliverWindowSignals();
   DWORD now = Now();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/headless/wave_capture.h"
 #include "platform/wave_out_core.h"
 
 namespace {
@@ -145,6 +146,7 @@ MMRESULT waveOutOpen(HWAVEOUT* device, UINT deviceId, const WAVEFORMATEX* format
     theDevice.queue.clear();
     theDevice.headOffset = 0;
     theDevice.framesPlayed = 0;
+    theDevice.writeAheadFrames = 0;
     theDevice.clockMilliseconds = 0;
     theDevice.clockFrames = 0;
     if (Headless()) HeadlessWaveOpened(theDevice.format);
@@ -212,6 +214,9 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size) {
 }
 
 MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size) {
+  // Headless, the device first plays up to the virtual time now, as a real
+  // one would have meanwhile.
+  if (Headless()) HeadlessAudioRun();
   std::lock_guard<std::mutex> lock(WaveDeviceMutex());
   if (!ValidHandle(device)) return MMSYSERR_INVALHANDLE;
   if (!time || size < sizeof(MMTIME)) return MMSYSERR_INVALPARAM;
@@ -222,6 +227,11 @@ MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size) {
     time->u.sample = static_cast<DWORD>(theDevice.framesPlayed);
   }
   return MMSYSERR_NOERROR;
+}
+
+DWORD WaveOutWriteAheadFrames(HWAVEOUT device) {
+  std::lock_guard<std::mutex> lock(WaveDeviceMutex());
+  return ValidHandle(device) ? theDevice.writeAheadFrames : 0;
 }
 
 MMRESULT waveOutReset(HWAVEOUT device) {

@@ -113,6 +113,11 @@ MMRESULT waveOutWrite(HWAVEOUT device, WAVEHDR* header, UINT size);
 // Answers TIME_SAMPLES (frames played) and TIME_BYTES; any other request is
 // answered in samples, with wType changed to say so.
 MMRESULT waveOutGetPosition(HWAVEOUT device, MMTIME* time, UINT size);
+// Not of the handset's interface: how many frames past the play position the
+// device may take at any moment (the SDL backend's own buffer; none headless).
+// The bytes of a queued buffer beyond that may still be changed and play as
+// they then stand, which lets a mixer place a short sound exactly.
+DWORD WaveOutWriteAheadFrames(HWAVEOUT device);
 // Stops at once and returns every queued buffer (WOM_DONE each, in order)
 // before it returns; the position goes back to 0.
 MMRESULT waveOutReset(HWAVEOUT device);

@@ -17,6 +17,7 @@ struct WaveOutDevice {
   std::deque<WAVEHDR*> queue;      // written, not yet finished, in play order
   DWORD headOffset = 0;            // bytes of the first queued buffer already played
   std::uint64_t framesPlayed = 0;  // since the open or the last reset
+  DWORD writeAheadFrames = 0;      // see WaveOutWriteAheadFrames
   // Headless: how far the virtual clock has driven the device.
   DWORD clockMark = 0;
   std::uint64_t clockMilliseconds = 0;

@@ -400,16 +400,18 @@ void RenderFrame() {
       std::memset(d->backBuffer, 0, static_cast<std::size_t>(d->width) * d->height * 2);
       if (!d->combinedValid) d->UpdateTransform();
     }
-    // The room is left out where the bed, drawn over it next, covers the frame.
-    const bool hide = roomHiddenByBed && room && tableModel && tableModel->Loaded() && tableModel->device == d && roomModel->device == d;
-    if (hide) {
+    // The bed goes first and the room around it: the room is not drawn where
+    // the bed would cover it.
+    bool bedFirst = roomHiddenByBed && room && tableModel && tableModel->Loaded() && tableModel->device == d &&
+                    roomModel->device == d;
+    if (bedFirst) {
       if (F) tableModel->TransformVertices();
-      tableModel->RecordBedCover(&bedCover);
+      bedFirst = tableModel->DrawBedFirst(&bedCover);
       d->hidden = &bedCover;
     }
     if (room) roomModel->Draw(F ? 1 : 0);
     d->hidden = nullptr;
-    if (tableModel) tableModel->Draw(F && !hide ? 1 : 0);
+    if (tableModel) tableModel->Draw(F && !bedFirst ? 1 : 0, bedFirst ? &bedCover : nullptr);
   } else {
     for (int i = 0; i < visibleCount; ++i)
       if (BallSprite* s = ballSprites[visibleBalls[i]->number & 15]) s->RestoreBackground();
@@ -439,14 +441,15 @@ void RenderFrame() {
     DrawSectionsAndBalls();
   } else {
     for (int i = 0; i < visibleCount; ++i) DrawBall(*visibleBalls[i]);
-    if (tableModel) tableModel->DrawRailSection(viewSide == 3 ? 3 : 0);
+    if (tableModel) tableModel->DrawRailSection(viewSide == 3 ? 3 : 0, true);
     DrawStick();
   }
   if (cueStickModel) d->SetMatrix(0, &cueStickModel->matrix);
   if (trackingLinesShown && !aimStroking) DrawTrackingLines();
   previousFrameFull = F ? 1 : 0;
   fullRedrawPending = 0;
-  if (F && !shotRunning) DrawHud();
+  // The overlay goes over every frame that redrew the room (both of a full pair).
+  if ((F || P) && !shotRunning) DrawHud();
   if (cam) {
     cam->matrixChanged = 0;
     cam->viewChanged = 0;

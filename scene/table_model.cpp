@@ -486,23 +486,30 @@ void TableModel::TransformVertices() {
   device->TransformVertices(weldedVertices, weldedCount, &device->matrices[3]);
 }
 
-void TableModel::RecordBedCover(RowCover* cover) {
-  GapiDevice* gapi = AsGapiDevice(device);
+bool TableModel::DrawBedFirst(RowCover* cover) {
   cover->Clear();
-  if (!gapi || !Loaded()) return;
+  GapiDevice* gapi = AsGapiDevice(device);
+  if (!gapi || !Loaded()) return false;
+  device->SetTexture(0, clothTexture);
   gapi->coverSink = cover;
   DrawGroup(groups[2]);
   gapi->coverSink = nullptr;
+  return true;
 }
 
-void TableModel::Draw(std::int32_t retransform) {
+void TableModel::Draw(std::int32_t retransform, const RowCover* bedDrawn) {
   if (!device || !Loaded()) return;
+  GapiDevice* gapi = bedDrawn ? AsGapiDevice(device) : nullptr;
   device->SetTexture(0, clothTexture);
   if (retransform & 0xFF) device->TransformVertices(weldedVertices, weldedCount, &device->matrices[3]);
+  // What the plain order draws before the bed stays off the bed's pixels.
+  if (gapi) gapi->hidden = bedDrawn;
   if (markersBuilt) device->DrawIndexed(kModeLines, 0, markerVertices, 72, &markerLines[0], 1, 1);
   device->SetTexture(0, clothTexture);
   DrawGroup(groups[kRaisedGroup]);
-  DrawGroup(groups[2]);
+  if (gapi) gapi->hidden = nullptr;
+  // A cover that lost track of a row leaves pixels only the bed drawn again puts right.
+  if (!gapi || bedDrawn->overflow) DrawGroup(groups[2]);
   DrawGroup(groups[14]);
 }
 
@@ -534,10 +541,36 @@ void TableModel::DrawAllRails() {
   for (int g : {7, 6, 5, 15, 3, 4, 13}) DrawGroup(groups[g]);
 }
 
-void TableModel::DrawRailSection(int k) {
+void TableModel::DrawRailSection(int k, bool keep) {
   if (!device || !Loaded() || k < 0 || k >= 6) return;
   device->SetTexture(0, clothTexture);
+  GapiDevice* gapi = keep ? AsGapiDevice(device) : nullptr;
+  std::int64_t key[12] = {};
+  if (gapi) {
+    // The section is drawn from the vertices as last transformed, with the
+    // cloth picture, onto the current target.
+    VertexBuffer* welded = nullptr;
+    VertexBuffer* markers = nullptr;
+    gapi->FindVertexBuffer(weldedVertices, &welded);
+    gapi->FindVertexBuffer(markerVertices, &markers);
+    if (!welded || (markersBuilt && !markers)) {
+      gapi = nullptr;
+    } else {
+      key[0] = k;
+      key[1] = welded->transforms;
+      key[2] = markersBuilt ? markers->transforms : -1;
+      key[3] = reinterpret_cast<std::intptr_t>(clothTexture);
+      key[4] = reinterpret_cast<std::intptr_t>(gapi->drawTarget);
+      key[5] = gapi->targetStride;
+      key[6] = gapi->targetWidth;
+      key[7] = gapi->targetHeight;
+      for (int i = 0; i < 4; ++i) key[8 + i] = gapi->viewport[i];
+      if (sectionRecord.Matches(key, sizeof key) && gapi->Replay(sectionRecord)) return;
+      gapi->BeginRecord(&sectionRecord, key, sizeof key);
+    }
+  }
   for (int r = 0; r < 3; ++r) DrawGroup(railSections[k][r]);
   if (markersBuilt)
     device->DrawIndexed(kModeLines, 0, markerVertices, 72, &markerLines[3 * k], 3, 0);
+  if (gapi) gapi->EndRecord();
 }

@@ -52,14 +52,19 @@ struct TableModel {
   // The welded vertices through the device's combined matrix (Draw does it
   // when asked to retransform).
   void TransformVertices();
-  // Records into cover the pixels the bed's group will fill when Draw draws it
-  // (the game-API device only; else nothing is recorded).
-  void RecordBedCover(RowCover* cover);
-  void Draw(std::int32_t retransform);
+  // Draws the bed's group ahead of the room, recording the pixels it fills in
+  // cover (the game-API device only; false, nothing drawn, otherwise). Draw
+  // is then told of it: the room, the markers and the raised lips are drawn
+  // around those pixels, so that the frame is as in the plain order.
+  bool DrawBedFirst(RowCover* cover);
+  // bedDrawn: the cover of DrawBedFirst this frame, or NULL.
+  void Draw(std::int32_t retransform, const RowCover* bedDrawn = nullptr);
   void DrawPocketLayer();
   void DrawUnderside();
   void DrawAllRails();
-  void DrawRailSection(int k);
+  // keep: the section is drawn again frame after frame; its pixels are kept
+  // and put back while nothing the drawing depends on has changed.
+  void DrawRailSection(int k, bool keep = false);
 
   void FitPoint(Vertex* v) const;
   static void NudgePoint(Vertex* v);
@@ -96,6 +101,9 @@ struct TableModel {
   // the first vertex within tolerance is found without scanning the whole array.
   struct WeldIndex;
   WeldIndex* weldIndex;
+
+  // The kept drawing of one rail section.
+  DrawRecord sectionRecord;
 };
 
 // A pocket target's quad corner distance (2.75) and the marker half size.

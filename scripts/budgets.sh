@@ -35,17 +35,18 @@ physics() { # workload shots budget
 # Budgets: the targets are 1.3 M a break, 1.6 M an 8-Ball break and 0.2 M a
 # random shot; until a figure reaches its target its budget is the best figure
 # reached plus 2 %, so that it cannot slip back.
-physics break15 32 2445000
-physics break8 32 2745000
+physics break15 32 2035000
+physics break8 32 2287000
 physics random 200 200000
-physics random16 200 365000
+physics random16 200 326000
 
 # The computer opponent at level 12 over whole games:
 # `simcli aivsai --game G --games 2 --level 12 --seed 1`, a turn being
 # StartComputerTurn and every PollComputerTurn until the shot is chosen.
 # Figures: the mean turn, the largest turn and the longest single poll.
 # Targets: a mean turn of at most 10 M and no poll over 1 M (a quarter of one
-# 21 ms tick of the handset); budgets as for the physics.
+# 21 ms tick of the handset); budgets as for the physics (the largest turn, which
+# has no target, at its best figure plus 2 %).
 turns() { # game mean-budget largest-budget poll-budget
   cg_calls 'StartComputerTurn()' 'PollComputerTurn()' -- \
     "$build/tools/simcli/simcli" aivsai --game "$1" --games 2 --level 12 --seed 1 >"$cg_work/calls"
@@ -62,8 +63,8 @@ turns() { # game mean-budget largest-budget poll-budget
   budget_line "ai.$1.largest_turn" "$largest" "$3"
   budget_line "ai.$1.longest_poll" "$poll" "$4"
 }
-turns straight 11257000 26758000 1609000
-turns eight 10000000 21897000 1117000
+turns straight 10788000 25991000 1538000
+turns eight 10000000 21012000 1062000
 
 status=0
 [ "$budget_over" -gt 0 ] && status=1

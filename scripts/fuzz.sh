@@ -7,9 +7,11 @@
 # each from its seeds in tests/fuzz/corpus/<name>. What libFuzzer finds goes to
 # a scratch corpus, build-fuzz/scratch/<name>, never into the repository. Only
 # entries that reach code the seeds do not reach are kept: the scratch corpus
-# is minimised with -merge=1 and at most FUZZ_KEEP (default 3) of the smallest
-# entries that add coverage edges are copied to tests/fuzz/corpus/<name> for
-# review and commit (FUZZ_KEEP=0 keeps none).
+# is merged against the seeds (-merge=1) and at most FUZZ_KEEP (default 3)
+# entries are copied to tests/fuzz/corpus/<name> for review and commit: each
+# time the one adding the most coverage edges the seeds and the entries kept
+# before it do not reach, if that is FUZZ_KEEP_MIN_EDGES (4) or more
+# (FUZZ_KEEP=0 keeps none).
 #
 # Crashes, leaks, timeouts and out-of-memory inputs go to
 # build-fuzz/findings/<name>/; replay one with
@@ -21,6 +23,7 @@
 #   FUZZ_PARALLEL=4          targets run at once
 #   FUZZ_JOBS=6              build jobs
 #   FUZZ_NICE=19             run at this nice level (default 0)
+#   FUZZ_BUILD_DIR=DIR       build and work there instead of build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,9 +33,10 @@ case $seconds in
 esac
 parallel=${FUZZ_PARALLEL:-8}
 keep=${FUZZ_KEEP:-3}
+keep_min_edges=${FUZZ_KEEP_MIN_EDGES:-4}
 jobs=${FUZZ_JOBS:-6}
 niceness=${FUZZ_NICE:-0}
-build=$root/build-fuzz
+build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 # Entries larger than this stay out of the repository: the smoke test replays
 # every seed thousands of times.
 keep_max_bytes=16384
@@ -68,42 +72,60 @@ run_target() { # name
     -artifact_prefix="$findings/" >"$build/logs/$t.log" 2>&1 || true
 }
 
-keep_new_entries() { # name: copies the few scratch entries that add coverage edges
+keep_new_entries() { # name: copies the few scratch entries that reach the most new code
   local t=$1
   local exe=$build/tests/fuzz/${t}_fuzz
   local seeds=$root/tests/fuzz/corpus/$t
-  local scratch=$build/scratch/$t
   local stage=$build/stage/$t
-  local kept=0
-  rm -rf "$stage" "$build/stage/$t.min"
-  mkdir -p "$stage" "$build/stage/$t.min"
+  local control=$build/stage/$t.control
+  rm -rf "$stage" "$control"
+  mkdir -p "$stage"
   cp -p "$seeds"/. "$stage"/ -r 2>/dev/null || true
-  # The minimal set of scratch entries that adds features to the seeds.
-  "$exe" -merge=1 "$build/stage/$t.min" "$scratch" >/dev/null 2>&1 || true
-  if [ "$keep" -gt 0 ]; then
-    # Smallest first: each is kept if it adds coverage edges to what is kept so far.
-    for f in $(ls -Sr "$build/stage/$t.min" 2>/dev/null); do
-      [ "$kept" -lt "$keep" ] || break
-      local file=$build/stage/$t.min/$f
-      [ "$(stat -c %s "$file")" -le "$keep_max_bytes" ] || continue
-      mkdir -p "$build/stage/$t.one" && rm -f "$build/stage/$t.one"/* && cp "$file" "$build/stage/$t.one/"
-      local edges
-      edges=$("$exe" -merge=1 "$stage" "$build/stage/$t.one" 2>&1 |
-        sed -n 's/.*new features added; \([0-9]*\) new coverage edges.*/\1/p' | tail -1)
-      if [ "${edges:-0}" -gt 0 ]; then
-        cp "$file" "$seeds/$f"
-        kept=$((kept + 1))
-      fi
-    done
+  # One merge pass records every entry's coverage edges in the control file:
+  # the seeds come first, then the scratch entries.
+  "$exe" -merge=1 -merge_control_file="$control" "$stage" "$build/scratch/$t" >/dev/null 2>&1 || true
+  local picked=()
+  if [ "$keep" -gt 0 ] && [ -f "$control" ]; then
+    # Greedily: the entry adding the most edges the seeds and the entries kept
+    # so far do not reach (the smaller of equals), while it adds enough.
+    mapfile -t picked < <(awk -v keep="$keep" -v maxBytes="$keep_max_bytes" -v minGain="$keep_min_edges" '
+      NR == 1 { files = $1; next }
+      NR == 2 { seedCount = $1; next }
+      NR <= files + 2 { path[NR - 3] = $0; next }
+      $1 == "STARTED" { size[$2] = $3; next }
+      $1 == "COV" {
+        if ($2 < seedCount) { for (i = 3; i <= NF; ++i) covered[$i] = 1 }
+        else if (size[$2] <= maxBytes) { edges[$2] = ""; for (i = 3; i <= NF; ++i) edges[$2] = edges[$2] " " $i }
+      }
+      END {
+        for (round = 0; round < keep; ++round) {
+          best = -1; bestGain = 0
+          for (c in edges) {
+            n = split(edges[c], e, " "); gain = 0
+            for (i = 1; i <= n; ++i) if (!(e[i] in covered)) ++gain
+            if (gain > bestGain || (gain == bestGain && gain > 0 && size[c] < size[best])) { best = c; bestGain = gain }
+          }
+          if (best < 0 || bestGain < minGain) break
+          n = split(edges[best], e, " ")
+          for (i = 1; i <= n; ++i) covered[e[i]] = 1
+          delete edges[best]
+          print bestGain " " path[best]
+        }
+      }' "$control")
   fi
-  echo "$kept" >"$build/logs/$t.kept"
+  local line
+  for line in "${picked[@]}"; do
+    cp "${line#* }" "$seeds/$(basename "${line#* }")"
+  done
+  echo "${#picked[@]}" >"$build/logs/$t.kept"
+  for line in "${picked[@]}"; do echo "$t: kept $(basename "${line#* }") (${line%% *} new edges)"; done >"$build/logs/$t.kept-list"
 }
 
 mkdir -p "$build/logs"
 echo "== fuzz: $seconds s per target, $parallel at once"
 running=0
 for t in $targets; do
-  rm -f "$build/logs/$t.log" "$build/logs/$t.kept"
+  rm -f "$build/logs/$t.log" "$build/logs/$t.kept" "$build/logs/$t.kept-list"
   run_target "$t" &
   running=$((running + 1))
   if [ "$running" -ge "$parallel" ]; then
@@ -127,6 +149,7 @@ for t in $targets; do
   printf '%-11s %12s %7s %8s %5s %9s\n' "$t" "${execs:--}" "${cov:--}" "${ft:--}" \
     "$(cat "$build/logs/$t.kept")" "$n"
 done
+cat "$build"/logs/*.kept-list 2>/dev/null || true
 if [ "$found" -gt 0 ]; then
   echo "findings in build-fuzz/findings/; logs in build-fuzz/logs/" >&2
   exit 1

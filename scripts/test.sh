@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds both trees (Release with g++, Debug with clang under ASan+UBSan) and runs
-# every test in both; then checks that both trees compute the same simulation hash.
+# every test in both; then checks that both trees compute the same simulation hash
+# and that every instruction budget holds (scripts/budgets.sh).
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."

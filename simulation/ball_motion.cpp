@@ -25,6 +25,10 @@ std::int32_t strikeSpeed = 0;
 std::uint8_t motionRunning = 0;
 std::uint8_t replayBlocked = 1;
 std::uint8_t computerThinking = 0;
+std::uint8_t silentOrientations = 0;
+// Balls whose orientation in the newest integrated snapshot is still to be
+// worked out (silent runs only).
+static std::uint32_t orientationsPending = 0;
 std::int16_t aimLineBall = 0;
 
 namespace {
@@ -157,6 +161,7 @@ void InitMotionRecords() {
     ballMotion[i].slipDirection = Vec3{0, 0, 0};
     if (ballMotion[i].state == kSliding) ComputeSlipDirection(&ballMotion[i]);
   }
+  orientationsPending = 0;
   currentSlot = 0;
   nextSlot = 1;
   snapshotIndex = 0;
@@ -233,10 +238,52 @@ bool SlideTurn(i32 w0, const Vec3& a, i32 sx, i32 sy, u32 T, Vec3* axis, u32* an
   return true;
 }
 
-void IntegrateBall(const BallMotion& m, BallState* out) {
+// A moving ball's orientation T after the start of its segment: turned by
+// the mean spin over T when the turn is large enough to count.
+Quat SegmentOrientation(const BallMotion& m, u32 T) {
+  const i32 w0 = m.spinRate;
+  const bool turns = Abs(M24(w0, static_cast<i32>(T))) >= static_cast<u32>(kMinTurn);
+  switch (m.state) {
+    case kSpinning: {
+      if (!turns) return m.orientation;
+      const u32 lost = UM24(static_cast<u32>(physicsConstants.spinDecel), T);
+      const u32 angle = UM24(static_cast<u32>(Sub(w0, static_cast<i32>(lost / 2))), T);
+      return TurnOrientation(m.orientation, VerticalAxis(m.spinAxis.h), angle, false);
+    }
+    case kRolling: {
+      const i32 v0 = m.speed;
+      if (v0 == 0 || !turns) return m.orientation;
+      const i32 h = static_cast<i32>(UM24(static_cast<u32>(physicsConstants.halfRollingDecel), T));
+      const i64 left = static_cast<i64>(v0) - 2 * static_cast<i64>(h);
+      const i32 speed = left < 0 ? 0 : static_cast<i32>(left);
+      const i32 spinRate = w0 / 8 <= v0 ? Low(Mul(speed, w0) / v0)
+                                        : Sub(w0, static_cast<i32>(UM24(static_cast<u32>(physicsConstants.spinDecel), T)));
+      const u32 mean = static_cast<u32>((static_cast<i64>(w0) + spinRate) >> 1);
+      return TurnOrientation(m.orientation, m.spinAxis, UM24(mean, T), false);
+    }
+    case kSliding: {
+      Vec3 axis;
+      u32 angle;
+      if (turns && SlideTurn(w0, m.spinAxis, m.slipDirection.x, m.slipDirection.y, T, &axis, &angle)) {
+        return TurnOrientation(m.orientation, axis, angle, true);
+      }
+      return m.orientation;
+    }
+    default:
+      return m.orientation;
+  }
+}
+
+void IntegrateBall(const BallMotion& m, BallState* out, int n) {
   out->state = m.state;
   const u32 T = simTime - m.startTime;
-  const bool turn = !computerThinking;
+  if ((m.state & (kSpinning | kTravelling)) && !computerThinking) {
+    if (silentOrientations) {
+      orientationsPending |= 1u << n;
+    } else {
+      out->orientation = SegmentOrientation(m, T);
+    }
+  }
   switch (m.state) {
     case kAtRest:
       out->position = m.position;
@@ -262,14 +309,6 @@ void IntegrateBall(const BallMotion& m, BallState* out) {
       const u32 lost = UM24(static_cast<u32>(physicsConstants.spinDecel), T);
       const i32 w0 = m.spinRate;
       out->spinRate = (static_cast<i64>(w0) - static_cast<i64>(lost) < 0) ? 0 : Sub(w0, static_cast<i32>(lost));
-      if (turn) {
-        if (Abs(M24(w0, static_cast<i32>(T))) >= static_cast<u32>(kMinTurn)) {
-          const u32 angle = UM24(static_cast<u32>(Sub(w0, static_cast<i32>(lost / 2))), T);
-          out->orientation = TurnOrientation(m.orientation, VerticalAxis(m.spinAxis.h), angle, false);
-        } else {
-          out->orientation = m.orientation;
-        }
-      }
       break;
     }
     case kRolling: {
@@ -281,7 +320,6 @@ void IntegrateBall(const BallMotion& m, BallState* out) {
         out->speed = 0;
         out->spinRate = 0;
         out->position = m.position;
-        if (turn) out->orientation = m.orientation;
         break;
       }
       const i32 h = static_cast<i32>(UM24(static_cast<u32>(physicsConstants.halfRollingDecel), T));
@@ -294,14 +332,6 @@ void IntegrateBall(const BallMotion& m, BallState* out) {
       }
       const i32 L = static_cast<i32>(UM24(static_cast<u32>(Sub(v0, h)), T));
       out->position = Vec3{Add(m.position.x, M30(m.direction.x, L)), 0, Add(m.position.y, M30(m.direction.y, L))};
-      if (turn) {
-        if (Abs(M24(w0, static_cast<i32>(T))) >= static_cast<u32>(kMinTurn)) {
-          const u32 mean = static_cast<u32>((static_cast<i64>(w0) + out->spinRate) >> 1);
-          out->orientation = TurnOrientation(m.orientation, m.spinAxis, UM24(mean, T), false);
-        } else {
-          out->orientation = m.orientation;
-        }
-      }
       break;
     }
     case kSliding: {
@@ -320,15 +350,6 @@ void IntegrateBall(const BallMotion& m, BallState* out) {
       out->spinRate = static_cast<i32>(Length3(w));
       Normalize3Prescaled(&w);
       out->spinAxis = w;
-      if (turn) {
-        Vec3 axis;
-        u32 angle;
-        if (Abs(M24(w0, static_cast<i32>(T))) >= static_cast<u32>(kMinTurn) && SlideTurn(w0, m.spinAxis, sx, sy, T, &axis, &angle)) {
-          out->orientation = TurnOrientation(m.orientation, axis, angle, true);
-        } else {
-          out->orientation = m.orientation;
-        }
-      }
       break;
     }
     default:
@@ -349,7 +370,24 @@ void IntegrateToEvent() {
     std::memcpy(built, CurrentSnapshot(), sizeof(BallState) * kBallCount);
     return;
   }
-  for (int i = 0; i < kBallCount; ++i) IntegrateBall(ballMotion[i], &built[i]);
+  orientationsPending = 0;
+  for (int i = 0; i < kBallCount; ++i) IntegrateBall(ballMotion[i], &built[i], i);
+}
+
+void CompleteOrientation(int n) {
+  if (!((orientationsPending >> n) & 1u)) return;
+  orientationsPending &= ~(1u << n);
+  const BallMotion& m = ballMotion[n];
+  BuiltSnapshot()[n].orientation = SegmentOrientation(m, simTime - m.startTime);
+}
+
+void CompleteOrientations() {
+  for (int n = 0; n < kBallCount; ++n) {
+    if (!((orientationsPending >> n) & 1u)) continue;
+    const BallMotion& m = ballMotion[n];
+    CurrentSnapshot()[n].orientation = SegmentOrientation(m, simTime - m.startTime);
+  }
+  orientationsPending = 0;
 }
 
 // ---------------------------------------------------------------------------

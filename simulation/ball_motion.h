@@ -57,6 +57,10 @@ extern std::int32_t strikeSpeed;
 extern std::uint8_t motionRunning;     // balls are still moving on the table
 extern std::uint8_t replayBlocked;     // the ring no longer holds a replayable shot
 extern std::uint8_t computerThinking;  // the computer's look-ahead runs: positions only
+// Set by runs that no display follows (SimulateToRest): a moving ball's
+// orientation in a snapshot is worked out only when its path changes
+// (ReloadBall) and for the last snapshot (CompleteOrientations).
+extern std::uint8_t silentOrientations;
 extern std::int16_t aimLineBall;       // ball whose aim line is predicted
 
 // Shot set-up.
@@ -74,6 +78,10 @@ void ComputeSlipDirection(BallMotion* m);
 
 // Moves every ball on to the next event time (eventTime after simTime).
 void IntegrateToEvent();
+// In silent runs: ball n's orientation in the built snapshot, before its path
+// changes; every ball's orientation in the current snapshot, at the end.
+void CompleteOrientation(int n);
+void CompleteOrientations();
 
 // Writes the ball table for dt (8.24) after the snapshot at ball-record index
 // `snapshot`; sets motionRunning when any ball moves there.

@@ -199,12 +199,41 @@ SlideKinematics SlideOf(const BallMotion& m) {
                          M30(m.slipDirection.y, k)};
 }
 
+// |v| and |a| of a sliding ball, rounded up.
+struct SlideSpeeds {
+  u64 v, a;
+};
+
+SlideSpeeds SpeedsOf(const SlideKinematics& k) {
+  return SlideSpeeds{static_cast<u64>(Root(Square(k.vx, k.vy))) + 1, static_cast<u64>(Root(Square(k.ax, k.ay))) + 1};
+}
+
 // Position along one axis after t on the sliding path.
 i32 SlideCoordinate(i32 p0, i32 v, i32 a, i32 t) { return Add(p0, M24(Add(v, M24(Half(a), t)), t)); }
 
-void CushionsSliding(const BallMotion& m, Best* best) {
+// Twice the farthest a sliding ball's path can take it across a jaw segment's
+// line before the horizon, as the line's roots are computed: each root is the
+// exact root of the same motion with the acceleration off by at most
+// 2 root(q) / |D| (the square root is a floor), at most 128 units once |D| is
+// 16 radii or more at these speeds; the speed and acceleration across the
+// line are within 8 units of |v| and |a|. Lines farther than that have no
+// root before the horizon. 0 when no bound holds (horizons over a second,
+// fast balls).
+u64 SegmentReach(const SlideSpeeds& speeds, u32 horizon) {
+  const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 1;
+  if (T > (u64{1} << 24) || speeds.v >= (u64{700} << 16) || speeds.a >= (u64{700} << 16)) return 0;
+  const u64 along = (((speeds.v + 8) * T) >> 24) + 1;
+  const u64 curve = (((((speeds.a + 256) * T) >> 24) + 1) * T >> 25) + 1;
+  return 2 * (along + curve + 2);
+}
+
+bool SegmentOutOfReach(u64 reach, i64 D) {
+  const u64 absD = static_cast<u64>(D < 0 ? -D : D);
+  return reach != 0 && absD >= (u64{1} << 20) && absD > reach;
+}
+
+void CushionsSliding(const BallMotion& m, const SlideKinematics& k, Best* best) {
   const TableGeometry& g = tableGeometry;
-  const SlideKinematics k = SlideOf(m);
   const i32 x0 = m.position.x, y0 = m.position.y;
   i64 roots[2];
   const u64 vxx = static_cast<u64>(Mul(k.vx, k.vx));
@@ -249,18 +278,32 @@ void CushionsSliding(const BallMotion& m, Best* best) {
   }
 }
 
-void JawSegmentsSliding(const BallMotion& m, Best* best) {
+// Twice the distance from a sliding ball to jaw segment j's line along its normal.
+i64 SegmentGap(const BallMotion& m, int j) {
+  const Vec3& n = tableGeometry.jawNormals[j];
+  const Vec3& s = tableGeometry.jawSegments[j];
+  return R30(2 * Dot(Sub(s.x, m.position.x), Sub(s.y, m.position.y), n.x, n.y));
+}
+
+// The times a sliding ball crosses jaw segment j's line.
+int SegmentRoots(const SlideKinematics& k, int j, i64 D, i64 roots[2]) {
+  const Vec3& n = tableGeometry.jawNormals[j];
+  const i32 vn = R30(Dot(k.vx, k.vy, n.x, n.y));
+  const i32 an = R30(Dot(k.ax, k.ay, n.x, n.y));
+  return LineRoots(D, vn, an, static_cast<u64>(Mul(vn, vn)), 1024, roots);
+}
+
+void JawSegmentsSliding(const BallMotion& m, const SlideKinematics& k, const SlideSpeeds& speeds, Best* best) {
   const TableGeometry& g = tableGeometry;
-  const SlideKinematics k = SlideOf(m);
   const i32 x0 = m.position.x, y0 = m.position.y;
+  const u64 reach = SegmentReach(speeds, best->time);  // the horizon only shrinks in the loop
   i64 roots[2];
   for (int j = 0; j < 12; ++j) {
     const Vec3& n = g.jawNormals[j];
     const Vec3& s = g.jawSegments[j];
-    const i32 vn = R30(Dot(k.vx, k.vy, n.x, n.y));
-    const i32 an = R30(Dot(k.ax, k.ay, n.x, n.y));
-    const i64 D = R30(2 * Dot(Sub(s.x, x0), Sub(s.y, y0), n.x, n.y));
-    const int count = LineRoots(D, vn, an, static_cast<u64>(Mul(vn, vn)), 1024, roots);
+    const i64 D = SegmentGap(m, j);
+    if (SegmentOutOfReach(reach, D)) continue;
+    const int count = SegmentRoots(k, j, D, roots);
     for (int r = 0; r < count; ++r) {
       const i64 t = roots[r];
       if (t < 0 || t >= static_cast<i64>(best->time) || t > kMaxHorizon) continue;
@@ -316,15 +359,6 @@ struct SlideReach {
   bool usable;
   i64 farSq;  // (R + root(r2 + margin))^2 in 32.32: centres at least this far are out of reach
 };
-
-// |v| and |a| of a sliding ball, rounded up.
-struct SlideSpeeds {
-  u64 v, a;
-};
-
-SlideSpeeds SpeedsOf(const SlideKinematics& k) {
-  return SlideSpeeds{static_cast<u64>(Root(Square(k.vx, k.vy))) + 1, static_cast<u64>(Root(Square(k.ax, k.ay))) + 1};
-}
 
 SlideReach ReachOf(const SlideSpeeds& speeds, u32 horizon, i64 r2) {
   const u64 T = static_cast<u64>(horizon < kMaxHorizon ? horizon : kMaxHorizon) + 8192;
@@ -423,11 +457,11 @@ void PredictOneBall(int i) {
       break;
     case kSliding:
       Offer(&best, TimeToZero(m.slipSpeed, physicsConstants.slideFactor), i);
-      CushionsSliding(m, &best);
-      JawSegmentsSliding(m, &best);
       {
         const SlideKinematics k = SlideOf(m);
         const SlideSpeeds speeds = SpeedsOf(k);
+        CushionsSliding(m, k, &best);
+        JawSegmentsSliding(m, k, speeds, &best);
         JawPointsSliding(m, k, speeds, &best);
         PocketsSliding(m, k, speeds, &best);
       }
@@ -636,6 +670,14 @@ bool SlidingCirclePassedOver(const BallMotion& m, const Vec3& centre, std::int64
   const SlideKinematics k = SlideOf(m);
   if (OutOfReach(ReachOf(SpeedsOf(k), horizon, r2), m, centre)) return true;
   return SurelyPositive(CirclePolynomial(m, k, centre, r2, horizon, false));
+}
+
+int SlidingSegmentRoots(const BallMotion& m, int j, std::int64_t roots[2]) {
+  return SegmentRoots(SlideOf(m), j, SegmentGap(m, j), roots);
+}
+
+bool SlidingSegmentPassedOver(const BallMotion& m, int j, std::uint32_t horizon) {
+  return SegmentOutOfReach(SegmentReach(SpeedsOf(SlideOf(m)), horizon), SegmentGap(m, j));
 }
 
 ContactPolynomial PairPolynomial(const BallState& a, const BallState& b, std::uint32_t horizon) {

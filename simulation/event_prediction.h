@@ -87,4 +87,8 @@ struct BallMotion;
 ContactPolynomial SlidingCirclePolynomial(const BallMotion& m, const Vec3& centre, std::int64_t r2,
                                           std::uint32_t horizon, bool jawPoint);
 bool SlidingCirclePassedOver(const BallMotion& m, const Vec3& centre, std::int64_t r2, std::uint32_t horizon);
+// The same for jaw segment j's line: the times the sliding ball crosses it
+// (count returned), and whether the prediction passes over it.
+int SlidingSegmentRoots(const BallMotion& m, int j, std::int64_t roots[2]);
+bool SlidingSegmentPassedOver(const BallMotion& m, int j, std::uint32_t horizon);
 std::int64_t BracketRoot(const ContactPolynomial& p);

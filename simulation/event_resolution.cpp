@@ -195,6 +195,7 @@ std::int32_t CushionRebound(BallState* b, const Vec3& n, std::int32_t k) {
 }
 
 void ReloadBall(int n) {
+  if (silentOrientations) CompleteOrientation(n);
   BallMotion& m = ballMotion[n];
   LoadMotionRecord(BuiltSnapshot()[n], &m);
   m.startTime = simTime;

@@ -9,6 +9,7 @@
 // as C++20 defines them.
 #include "simulation/fixed_math.h"
 
+#include <array>
 #include <bit>
 #include <climits>
 
@@ -60,34 +61,14 @@ constexpr u32 RootByDigits(u64 v) {
   return static_cast<u32>(root);
 }
 
-// First guesses for the Newton root: a value moved up by an even shift so that
-// one of its top two bits is set has a top byte i of 64..255; its root is
-// about root(i + 1/2) * 2^28, kept here as root(i + 1/2) in 4.12 (within 2^-8
-// of the root anywhere in the byte's range).
-struct RootGuesses {
-  std::uint16_t at[192];
-  constexpr RootGuesses() : at{} {
-    for (int i = 64; i < 256; ++i) at[i - 64] = static_cast<std::uint16_t>(RootByDigits(static_cast<u64>(2 * i + 1) << 23));
-  }
-};
-constexpr RootGuesses kRootGuesses;
-
-// The same floor root in a few steps: the guess from the top byte, two Newton
-// steps g = (g + n / g) / 2 (each squares the relative error: 2^-8, 2^-17,
-// 2^-35, so the last is at most one above the floor root; the integer step
-// never goes below it), and a final correction. The root of the moved-up
-// value, shifted back down by half the shift, is the root of the value.
-inline u32 Root64(u64 v) {
-  if (v == 0) return 0;
-  const int shift = std::countl_zero(v) & ~1;
-  const u64 n = v << shift;
-  u64 g = static_cast<u64>(kRootGuesses.at[(n >> 56) - 64]) << 16;
-  g = (g + n / g) >> 1;
-  g = (g + n / g) >> 1;
-  g -= g >> 32;           // the floor root of a 64-bit value is below 2^32
-  g -= (g * g > n) ? 1 : 0;
-  return static_cast<u32>(g >> (shift >> 1));
+// The Newton root's guesses: root(i + 1/2) in 4.12 for each top byte i.
+constexpr std::array<std::uint16_t, 192> MakeRootGuesses() {
+  std::array<std::uint16_t, 192> at{};
+  for (int i = 64; i < 256; ++i) at[i - 64] = static_cast<std::uint16_t>(RootByDigits(static_cast<u64>(2 * i + 1) << 23));
+  return at;
 }
+
+inline u32 Root64(u64 v) { return FloorRoot64(v); }
 
 // 2^60 - s^2 (a 64-bit subtraction that wraps when |s| > 1.0 in 2.30).
 inline u64 OneMinusSquare(i32 s) { return (u64{1} << 60) - SProduct(s, s); }
@@ -166,6 +147,8 @@ i32 ArcTanCore(u32 y, u32 x) {
 }
 
 }  // namespace
+
+constinit const std::array<std::uint16_t, 192> kRootGuesses = MakeRootGuesses();
 
 // ---------------------------------------------------------------------------
 // Products.

@@ -6,6 +6,8 @@
 // count); ArcTan results 16.16 radians; simulation time 8.24 seconds.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 // A 64-bit quantity kept as two 32-bit words, low word first.
@@ -70,6 +72,28 @@ std::uint32_t Sqrt64(Pair64 p);  // floor of the square root
 // The same floor root digit by digit, without division: for targets without a
 // fast divider, and the reference Sqrt64 is checked against.
 std::uint32_t Sqrt64ByDigits(Pair64 p);
+
+// First guesses of the root by a value's top byte (see FloorRoot64).
+extern const std::array<std::uint16_t, 192> kRootGuesses;
+
+// Sqrt64 of the 64-bit value, inline for the simulation's inner loops: a value
+// moved up by an even shift so that one of its top two bits is set has a top
+// byte i of 64..255 and a root of about root(i + 1/2) * 2^28 (the guess, within
+// 2^-8); two Newton steps g = (g + n / g) / 2 square the relative error (2^-17,
+// then 2^-35: at most one above the floor root, and the integer step never
+// goes below it), a final correction makes it the floor root, and half the
+// shift moves it back down.
+inline std::uint32_t FloorRoot64(std::uint64_t v) {
+  if (v == 0) return 0;
+  const int shift = std::countl_zero(v) & ~1;
+  const std::uint64_t n = v << shift;
+  std::uint64_t g = static_cast<std::uint64_t>(kRootGuesses[(n >> 56) - 64]) << 16;
+  g = (g + n / g) >> 1;
+  g = (g + n / g) >> 1;
+  g -= g >> 32;  // the floor root of a 64-bit value is below 2^32
+  g -= (g * g > n) ? 1 : 0;
+  return static_cast<std::uint32_t>(g >> (shift >> 1));
+}
 
 // Vectors.
 std::int32_t Dot2(Vec2 a, Vec2 b);       // 2.30 values

@@ -58,7 +58,7 @@ inline i32 Half(i32 a) { return a >> 1; }
 inline i32 WithSign(u32 v, i32 s) { return s < 0 ? Neg(static_cast<i32>(v)) : static_cast<i32>(v); }
 
 inline Pair64 ToPair(u64 v) { return Pair64{static_cast<u32>(v), static_cast<u32>(v >> 32)}; }
-inline u32 Root(u64 v) { return Sqrt64(ToPair(v)); }
+inline u32 Root(u64 v) { return FloorRoot64(v); }
 
 // Sums of squares and dot products of (x, y) in the ball plane.
 inline i64 Dot(i32 ax, i32 ay, i32 bx, i32 by) { return Mul(ax, bx) + Mul(ay, by); }

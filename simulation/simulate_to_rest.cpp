@@ -1,5 +1,6 @@
 #include "simulation/simulate_to_rest.h"
 
+#include "simulation/ball_motion.h"
 #include "simulation/event_prediction.h"
 #include "simulation/event_resolution.h"
 #include "simulation/shot_facts.h"
@@ -15,9 +16,13 @@ SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver beforeS
   SimulateStats local{0, 0};
   std::uint32_t zeroRun = 0;
   SimulateResult result = SimulateAtRest;
+  // No display follows: orientations are worked out only where they are kept.
+  const std::uint8_t silentBefore = silentOrientations;
+  silentOrientations = 1;
   for (;;) {
     FindNextEvents();
     if (eventCount == 0) {
+      CompleteOrientations();
       CommitSnapshot();
       break;
     }
@@ -37,6 +42,8 @@ SimulateResult SimulateToRest(const SimulateLimits& limits, StepObserver beforeS
     local.events += static_cast<std::uint32_t>(EventListLength());
     if (observer != nullptr && !observer(context)) break;
   }
+  CompleteOrientations();
+  silentOrientations = silentBefore;
   if (stats != nullptr) *stats = local;
   return result;
 }

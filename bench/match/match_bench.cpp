@@ -95,3 +95,109 @@ BENCHMARK(BM_RenderFrame)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// A break played through the play controller: the opening flight cut short by
+// the zip key, a three-second stroke, and the shot watched to its verdict,
+// with timer events every 21 ms as the shell sends them.
+
+#include <cstdlib>
+#include <cstdio>
+
+#include "game/play_controller.h"
+#include "game/preferences.h"
+#include "platform/headless/virtual_clock.h"
+#include "platform/messages.h"
+#include "simulation/game_clock.h"
+#include "simulation/match_setup.h"
+#include "simulation/shot_record.h"
+
+namespace {
+
+struct BreakRun {
+  PlayController* controller = nullptr;
+  std::uint32_t start = 0, now = 0;
+  int phase = 0;  // 0 zip the flight, 1 stroke, 2 watch the shot
+  std::uint32_t passes = 0;
+};
+BreakRun* breakRun = nullptr;
+
+void BreakFetch(InputEvent* e, InputEvent*, InputEventSource*) {
+  BreakRun& b = *breakRun;
+  ++b.passes;
+  b.now += 21;
+  if (static_cast<std::int32_t>(b.now - VirtualClockNow()) > 0) VirtualClockSet(b.now);
+  const std::uint32_t t = b.now - b.start;
+  *e = InputEvent{WM_TIMER, 1001, 0, b.now};
+  switch (b.phase) {
+    case 0:
+      *e = InputEvent{WM_KEYDOWN, keyBindings.key[KeyZipToEnd], 0, b.now};
+      b.phase = 1;
+      break;
+    case 1:
+      if (t >= 200 && t < 3200) *e = InputEvent{WM_KEYDOWN, keyBindings.key[KeyStrokeCue], 0, b.now};
+      if (t >= 3200) {
+        *e = InputEvent{WM_KEYUP, keyBindings.key[KeyStrokeCue], 0, b.now};
+        b.phase = 2;
+      }
+      break;
+    default:
+      if (!b.controller->shotInProgress && b.controller->shotTaken) *e = InputEvent{0, 0, 0, 0};  // judged: done
+      break;
+  }
+}
+
+// One break in the hall: its frames and passes.
+void PlayBreak(int hall, std::uint32_t* frames, std::uint32_t* passes) {
+  matchSetup.opponentKind = OpponentHuman;
+  matchSetup.gameChoice = 1;  // 8-Ball
+  matchSetup.raceLength = 1;
+  sessionKind = SessionNewMatch;
+  LoadRoom(hall);
+  PlayController* c = new PlayController();
+  Camera* camera = new Camera();
+  camera->AttachDevice(graphicsDevice);
+  playCamera = camera;
+  c->camera = camera;
+  c->hall = hall;
+  c->keys = &keyBindings;
+  c->Init(nullptr, graphicsDevice, nullptr, BreakFetch);
+  BreakRun run;
+  run.controller = c;
+  run.start = run.now = VirtualClockNow();
+  breakRun = &run;
+  c->RunSession(0);
+  *frames = c->scenesRendered;
+  *passes = run.passes;
+  delete c;
+  playCamera = nullptr;
+  breakRun = nullptr;
+  UnloadRoom();
+}
+
+// FELTMOOR_BREAK_HALL set: one break in the benchmark's hall and its counts as
+// JSON, then the program exits: what the callgrind script counts.
+void BM_BreakThroughController(benchmark::State& state) {
+  StartShell();
+  const int hall = static_cast<int>(state.range(0));
+  if (std::getenv("FELTMOOR_BREAK_HALL")) {
+    std::uint32_t frames = 0, passes = 0;
+    PlayBreak(hall, &frames, &passes);
+    std::printf("{\"hall\": %d, \"frames\": %u, \"passes\": %u}\n", hall, frames, passes);
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  std::uint64_t frames = 0, passes = 0;
+  for (auto _ : state) {
+    std::uint32_t f = 0, p = 0;
+    PlayBreak(hall, &f, &p);
+    frames += f;
+    passes += p;
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+  state.counters["passes"] = benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kAvgIterations);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BreakThroughController)->ArgName("hall")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -3,8 +3,10 @@
 //   sim_workloads break15   15-ball triangle breaks at 640 radii/s, small table, seeds 0-31
 //   sim_workloads break8    8-Ball racks broken as `simcli break --game eight --table small`, seeds 0-31
 //   sim_workloads random    the first 200 shots of the physics benchmark's corpus
-// Prints one JSON line: the workload, its shot count, the events simulated and
-// one hash over every shot's event log.
+//   sim_workloads random16  200 of its 16-ball layouts
+// Prints one JSON line: the workload, its shot count, the events simulated,
+// one hash over every shot's event log and one over the balls' orientations
+// at the end of every shot.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,7 @@ struct Totals {
   int shots = 0;
   std::uint64_t events = 0;
   simcli::Fnv64 hash;
+  simcli::Fnv64 orientations;  // of every ball at the end of every shot
   void Run() {
     simcli::ShotLog log;
     log.events.reserve(512);
@@ -31,6 +34,12 @@ struct Totals {
     const std::uint64_t h = log.Hash();
     hash.Add(static_cast<std::uint32_t>(h));
     hash.Add(static_cast<std::uint32_t>(h >> 32));
+    const BallState* last = CurrentSnapshot();
+    for (int i = 0; i < kBallCount; ++i) {
+      for (std::int32_t q : {last[i].orientation.w, last[i].orientation.x, last[i].orientation.h, last[i].orientation.y}) {
+        orientations.Add(static_cast<std::uint32_t>(q));
+      }
+    }
   }
 };
 
@@ -38,7 +47,7 @@ struct Totals {
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: sim_workloads break15|break8|random\n");
+    std::fprintf(stderr, "usage: sim_workloads break15|break8|random|random16\n");
     return 2;
   }
   ResetSimulationHooks();
@@ -62,10 +71,11 @@ int main(int argc, char** argv) {
       t.Run();
     }
   } else {
-    std::fprintf(stderr, "sim_workloads: unknown workload '%s' (break15, break8 or random)\n", w);
+    std::fprintf(stderr, "sim_workloads: unknown workload '%s' (break15, break8, random or random16)\n", w);
     return 2;
   }
-  std::printf("{\"workload\":\"%s\",\"shots\":%d,\"events\":%llu,\"hash\":\"%016llx\"}\n", w, t.shots,
-              static_cast<unsigned long long>(t.events), static_cast<unsigned long long>(t.hash.h));
+  std::printf("{\"workload\":\"%s\",\"shots\":%d,\"events\":%llu,\"hash\":\"%016llx\",\"orientations\":\"%016llx\"}\n",
+              w, t.shots, static_cast<unsigned long long>(t.events), static_cast<unsigned long long>(t.hash.h),
+              static_cast<unsigned long long>(t.orientations.h));
   return 0;
 }

@@ -23,6 +23,6 @@ key=$(($(cg_count 'Vp3DecodeFrame*' "$build/tools/vp3dec/vp3dec" "$cg_work/key.v
 inter=$((($(cg_count 'Vp3DecodeFrame*' "$build/tools/vp3dec/vp3dec" "$cg_work/inter.vp3s" "$cg_work/out.yuv") - key) / 29))
 # Targets: 0.9 M a key frame, 0.7 M an inter frame; until a figure reaches
 # its target its budget is the best figure reached plus 2 %.
-budget_line vp3.key_frame_176x144_pan_q48 "$key" 1189000
-budget_line vp3.inter_frame_176x144_pan_q48 "$inter" 928000
+budget_line vp3.key_frame_176x144_pan_q48 "$key" 900000
+budget_line vp3.inter_frame_176x144_pan_q48 "$inter" 700000
 exit $((budget_over > 0))

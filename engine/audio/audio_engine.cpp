@@ -268,24 +268,34 @@ void AudioEngine::ScheduleSound(StoredSound* sound, int delay) {
   v.carry = 0;
   if (v.bytesLeft == 0) return;
 
+  // Where the sound begins, in bytes from the start of the next buffer to be
+  // queued: the delay after what the device has played, but never inside the
+  // bytes the device may already have taken. A negative place lies in a
+  // buffer the device holds, and is mixed into it there.
   MMTIME position{};
   position.wType = TIME_SAMPLES;
   waveOutGetPosition(device, &position, sizeof position);
-  const std::uint64_t played = static_cast<std::uint64_t>(position.u.sample) * kFrameBytes;
-  const std::uint64_t inFlight = queuedBytes > played ? queuedBytes - played : 0;
-  const std::uint64_t d = delay > 0 ? static_cast<std::uint64_t>(rate) * static_cast<std::uint64_t>(delay) * 4 / 240 : 0;
-  std::uint64_t past = d > inFlight ? d - inFlight : 0;
-  past &= ~static_cast<std::uint64_t>(3);
-  const std::uint64_t buffersAhead = past / bufferBytes;
-  v.start = static_cast<DWORD>(queuedCount + buffersAhead);
-  v.skip = static_cast<LONG>((past % bufferBytes) & ~static_cast<std::uint64_t>(1));
+  const std::int64_t played = static_cast<std::int64_t>(position.u.sample) * kFrameBytes;
+  const std::int64_t inFlight = queuedBytes > played ? static_cast<std::int64_t>(queuedBytes) - played : 0;
+  std::int64_t d = delay > 0 ? static_cast<std::int64_t>(rate) * delay * 4 / 240 : 0;
+  const std::int64_t writeAhead = static_cast<std::int64_t>(WaveOutWriteAheadFrames(device)) * kFrameBytes;
+  if (d < writeAhead) d = writeAhead;
+  d &= ~static_cast<std::int64_t>(3);
+  const std::int64_t place = d - inFlight;
+  const std::int64_t size = bufferBytes;
+  std::int64_t buffersAhead = place >= 0 ? place / size : -((-place + size - 1) / size);
+  if (buffersAhead < -static_cast<std::int64_t>(queuedCount)) buffersAhead = -static_cast<std::int64_t>(queuedCount);
+  const std::int64_t skip = place - buffersAhead * size;
+  v.start = static_cast<DWORD>(static_cast<std::int64_t>(queuedCount) + buffersAhead);
+  v.skip = static_cast<LONG>(skip & ~static_cast<std::int64_t>(1));
 
-  if (ring && buffersAhead < filledAhead && v.start < fillSequence) {
-    // Already filled: mixed into the waiting buffers now.
+  if (ring && buffersAhead < static_cast<std::int64_t>(filledAhead) && v.start < fillSequence) {
+    // Already filled (waiting, or in the device): mixed into those buffers now.
     DWORD offset = static_cast<DWORD>(v.skip);
     v.skip = 0;
-    for (std::uint64_t k = buffersAhead; k < filledAhead && v.bytesLeft > 0; ++k) {
-      WAVEHDR& slot = ring[(queueIndex + k) % kRingBuffers];
+    for (std::int64_t k = buffersAhead; k < static_cast<std::int64_t>(filledAhead) && v.bytesLeft > 0; ++k) {
+      WAVEHDR& slot = ring[static_cast<DWORD>(static_cast<std::int64_t>(queueIndex) + k + 2 * kRingBuffers) %
+                           kRingBuffers];
       std::int16_t* at = reinterpret_cast<std::int16_t*>(slot.lpData + offset);
       MixSamples(at, &v, (bufferBytes - offset) / 2);
       offset = 0;

@@ -62,6 +62,46 @@ void GapiDevice::DrawFlatFace(TransformedVertex* tv, const std::uint16_t* idx, i
   else FillFlat16(clipWork, clipIndices, m);
 }
 
+bool GapiDevice::DrawFlatPair(TransformedVertex* tv, const FlatTriangleFace& a, const FlatTriangleFace& b) {
+  if (targetBitsPerPixel != 16) return false;
+  for (int k = 0; k < 3; ++k)
+    if (a.colour[k] != a.colour[0] || b.colour[k] != a.colour[0]) return false;
+  // b's corners take their colour now (the one colour: a's corners keep theirs).
+  for (int k = 0; k < 3; ++k) tv[b.index[k]].attribute[0] = b.colour[k];
+  // a = (uA, si, sj) turned round, b = (uB, sj, si): the shared edge runs
+  // both ways, so the two face the same way.
+  int ua = -1;
+  for (int k = 0; k < 3 && ua < 0; ++k)
+    if (a.index[k] != b.index[0] && a.index[k] != b.index[1] && a.index[k] != b.index[2]) ua = k;
+  if (ua < 0) return false;
+  const std::uint16_t uA = a.index[ua], si = a.index[(ua + 1) % 3], sj = a.index[(ua + 2) % 3];
+  if (uA == si || si == sj || sj == uA) return false;
+  int ub = -1;
+  for (int k = 0; k < 3; ++k)
+    if (b.index[k] == sj && b.index[(k + 1) % 3] == si) ub = (k + 2) % 3;
+  if (ub < 0) return false;
+  const std::uint16_t uB = b.index[ub];
+  if (uB == uA || uB == si || uB == sj) return false;
+  const std::uint16_t quad[4] = {uA, si, uB, sj};
+  for (std::uint16_t q : quad)
+    if (tv[q].outcode != 0) return false;
+  // Both whole and drawn, and their union convex: then one fill of the quad
+  // fills exactly the pixels of the two fills.
+  if (BackFace(tv[a.index[0]], tv[a.index[1]], tv[a.index[2]]) >= 0) return false;
+  if (BackFace(tv[b.index[0]], tv[b.index[1]], tv[b.index[2]]) >= 0) return false;
+  using Wide = __int128;
+  Wide turn[4];
+  for (int k = 0; k < 4; ++k) {
+    const TransformedVertex &p = tv[quad[k]], &q = tv[quad[(k + 1) % 4]], &r = tv[quad[(k + 2) % 4]];
+    turn[k] = static_cast<Wide>(static_cast<std::int64_t>(q.screenX) - p.screenX) * (static_cast<std::int64_t>(r.screenY) - q.screenY) -
+              static_cast<Wide>(static_cast<std::int64_t>(q.screenY) - p.screenY) * (static_cast<std::int64_t>(r.screenX) - q.screenX);
+  }
+  for (int k = 0; k < 4; ++k)
+    if (turn[k] >= 0) return false;  // front faces turn negatively
+  FillFlat16(tv, quad, 4);
+  return true;
+}
+
 void GapiDevice::DrawTexturedFace(TransformedVertex* tv, const std::uint16_t idx[3]) {
   const TransformedVertex& a = tv[idx[0]];
   const TransformedVertex& b = tv[idx[1]];
@@ -111,8 +151,17 @@ void GapiDevice::DrawTexturedFace(TransformedVertex* tv, const std::uint16_t idx
   Wide D = (dx0 * dy1 - dx1 * dy0 + 32768) >> 16;
   Wide magnitude = D < 0 ? -D : D;
   if (magnitude <= (clipped ? 127 : 0)) return;
-  std::int32_t dudx = static_cast<std::int32_t>(static_cast<std::int64_t>((du0 * dy1 - du1 * dy0 + 65536) / D));
-  std::int32_t dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>((dv0 * dy1 - dv1 * dy0 + 65536) / D));
+  const Wide nu = du0 * dy1 - du1 * dy0 + 65536, nv = dv0 * dy1 - dv1 * dy0 + 65536;
+  // The quotients in 64 bits where every operand fits (the same values).
+  const Wide kFits = Wide{1} << 62;
+  std::int32_t dudx, dvdx;
+  if (nu < kFits && nu > -kFits && nv < kFits && nv > -kFits && D < kFits && D > -kFits) {
+    dudx = static_cast<std::int32_t>(static_cast<std::int64_t>(nu) / static_cast<std::int64_t>(D));
+    dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>(nv) / static_cast<std::int64_t>(D));
+  } else {
+    dudx = static_cast<std::int32_t>(static_cast<std::int64_t>(nu / D));
+    dvdx = static_cast<std::int32_t>(static_cast<std::int64_t>(nv / D));
+  }
   if (eight) FillTextured8(fillVertices, order, m, dudx, dvdx);
   else FillTextured16(fillVertices, order, m, dudx, dvdx);
 }
@@ -154,6 +203,10 @@ int GapiDevice::DrawIndexed(std::int32_t mode, std::int32_t transformed, const V
       for (int i = 0; i < count; ++i) {
         if (!inRange(f[i].index, 3)) continue;
         for (int k = 0; k < 3; ++k) tv[f[i].index[k]].attribute[0] = f[i].colour[k];
+        if (i + 1 < count && inRange(f[i + 1].index, 3) && DrawFlatPair(tv, f[i], f[i + 1])) {
+          ++i;
+          continue;
+        }
         DrawFlatFace(tv, f[i].index, 3, false);
       }
       break;

@@ -6,19 +6,6 @@
 #include "engine/graphics/gapi_device.h"
 #include "engine/graphics/texture.h"
 
-std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  std::uint32_t sa = (a & 0x07E0F81Fu) | ((a & 0x07E0u) << 16);
-  std::uint32_t sb = (b & 0x07E0F81Fu) | ((b & 0x07E0u) << 16);
-  std::uint32_t r = (sa + (((sb - sa) * w) >> 5)) & 0x07E0F81Fu;
-  return (r & 0xFFFFu) | (r >> 16);
-}
-
-std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a) {
-  std::uint32_t s = (c & 0x07E0F81Fu) | ((c & 0x07E0u) << 16);
-  std::uint32_t r = ((s * (a >> 3)) >> 5) & 0x07E0F81Fu;
-  return (r & 0xFFFFu) | (r >> 16);
-}
-
 namespace {
 
 // Cuts a frame rectangle to [0, w) x [0, h); false when nothing is left.

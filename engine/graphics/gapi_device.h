@@ -3,6 +3,9 @@
 // software rasteriser behind the draw operations.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
 #include "engine/graphics/graphics_device.h"
 
 // Render modes of DrawIndexed and DrawStream.
@@ -60,21 +63,74 @@ constexpr std::intptr_t kTargetBackBuffer = 1;
 constexpr std::intptr_t kTargetMask = 2;
 
 // The RGB565 blend of a toward b by w / 32 (w from 0 to 32).
-std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w);
+inline std::uint32_t BlendRgb565(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  std::uint32_t sa = (a & 0x07E0F81Fu) | ((a & 0x07E0u) << 16);
+  std::uint32_t sb = (b & 0x07E0F81Fu) | ((b & 0x07E0u) << 16);
+  std::uint32_t r = (sa + (((sb - sa) * w) >> 5)) & 0x07E0F81Fu;
+  return (r & 0xFFFFu) | (r >> 16);
+}
 // Each component of c times (a >> 3) / 32.
-std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a);
+inline std::uint32_t ScaleRgb565(std::uint32_t c, std::uint32_t a) {
+  std::uint32_t s = (c & 0x07E0F81Fu) | ((c & 0x07E0u) << 16);
+  std::uint32_t r = ((s * (a >> 3)) >> 5) & 0x07E0F81Fu;
+  return (r & 0xFFFFu) | (r >> 16);
+}
 
-// Per row of the 16-bit target, one run of columns [lo, hi) that faces drawn
-// into the record cover without a gap (empty when lo >= hi). A span that
-// touches the run extends it; one apart from it replaces it when longer. So
-// every column in a run was filled by some recorded face.
+// The columns of each row of the 16-bit target that recorded faces filled:
+// up to kCoverRuns sorted runs [lo, hi) per row, joined where they touch. A
+// row that would need more runs is marked (count -1) and the record overflows.
 constexpr int kCoverRows = 320;
+constexpr int kCoverRuns = 4;
 struct RowCover {
-  std::int16_t lo[kCoverRows];
-  std::int16_t hi[kCoverRows];
+  std::int16_t count[kCoverRows];
+  std::int16_t lo[kCoverRows][kCoverRuns];
+  std::int16_t hi[kCoverRows][kCoverRuns];
+  bool overflow;
   void Clear();
-  void Add(std::int64_t row, std::int64_t start, std::int64_t end);
+  void Add(std::int64_t row, std::int64_t start, std::int64_t end) {
+    if (row < 0 || row >= kCoverRows || start >= end) return;
+    // Most spans start a row or join its one run.
+    const int n = count[row];
+    if (n == 0) {
+      lo[row][0] = static_cast<std::int16_t>(start);
+      hi[row][0] = static_cast<std::int16_t>(end);
+      count[row] = 1;
+    } else if (n == 1 && start <= hi[row][0] && end >= lo[row][0]) {
+      if (start < lo[row][0]) lo[row][0] = static_cast<std::int16_t>(start);
+      if (end > hi[row][0]) hi[row][0] = static_cast<std::int16_t>(end);
+    } else {
+      AddRun(row, start, end);
+    }
+  }
+  void AddRun(std::int64_t row, std::int64_t start, std::int64_t end);
+  // Whether column c of row r is in a run (false in a marked row).
+  bool Covers(std::int64_t r, std::int64_t c) const;
 };
+
+// The 16-bit pixels a run of draws wrote, as row runs in the order they were
+// written, so that the same draws onto the same target can be put back
+// without drawing them again. Only the rasteriser's opaque writes (flat and
+// opaque textured spans, lines) are kept; a draw that reads the target
+// (colour-keyed or shaded spans) or writes an 8-bit target makes the record
+// unusable. key: what the draws depended on, set and compared by the caller.
+struct DrawRecord {
+  struct Run {
+    std::int64_t targetOffset;  // bytes into the target
+    std::int32_t count, offset;  // pixels, and where they start in pixels
+  };
+  std::vector<Run> runs;
+  std::vector<WORD> pixels;
+  std::vector<BYTE> key;
+  const BYTE* target = nullptr;
+  std::int32_t stride = 0;
+  bool usable = false;
+  bool Matches(const void* k, std::size_t size) const {
+    return usable && key.size() == size && std::memcmp(key.data(), k, size) == 0;
+  }
+};
+
+// Keeps count pixels just written at written (inside the record's target).
+void KeepRun(DrawRecord* record, const WORD* written, std::int64_t count);
 
 class GapiDevice;
 // d as the game-API device when it is one, else NULL.
@@ -138,15 +194,27 @@ class GapiDevice : public GraphicsDevice {
   // Times ScratchAlloc could not serve a request since the last reset.
   std::int32_t scratchExhausted = 0;
 
-  // While coverSink is set, the flat and textured 16-bit fillers write no
-  // pixel and record the spans they would fill in it. While hidden is set,
-  // opaque textured spans leave out its runs (faces drawn later fill them).
+  // While coverSink is set, the flat and textured 16-bit fillers also record
+  // the spans they fill in it. While hidden is set, the 16-bit fillers and
+  // lines write no pixel inside its runs (those pixels are already final).
   RowCover* coverSink = nullptr;
   const RowCover* hidden = nullptr;
+
+  // Between BeginRecord and EndRecord the 16-bit fillers and lines also keep
+  // what they write in the record; Replay puts a usable record's pixels back
+  // into the target it was made on (false, nothing written, otherwise).
+  void BeginRecord(DrawRecord* record, const void* key, std::size_t keySize);
+  void EndRecord();
+  bool Replay(const DrawRecord& record);
+  DrawRecord* recordSink = nullptr;
 
  private:
   bool displayOpen = false;
   void DrawFlatFace(TransformedVertex* tv, const std::uint16_t* idx, int n, bool quad);
+  // Two flat triangles with one colour sharing an edge, drawn as the one
+  // convex quad they make when that fills exactly their pixels; false (nothing
+  // drawn) otherwise.
+  bool DrawFlatPair(TransformedVertex* tv, const FlatTriangleFace& a, const FlatTriangleFace& b);
   void DrawTexturedFace(TransformedVertex* tv, const std::uint16_t idx[3]);
   bool TextureDrawable(bool eightBitTarget) const;
   int Visible(const Vertex* vertices, std::int32_t vertexCount, int corners);

@@ -213,10 +213,32 @@ class GraphicsDevice {
   BYTE* currentRenderState = nullptr;
   Matrix4 matrices[4];  // 0 model, 1 view, 2 projection, 3 combined
   Matrix4 temp;
+  // The view times the projection, and the two it was made from: the combined
+  // transform only multiplies them again when one has changed.
+  Matrix4 viewProjection;
+  Matrix4 viewProjectionFrom[2];
+  bool viewProjectionKnown = false;
   std::int32_t combinedValid = 0;
   Texture* currentTexture = nullptr;
   std::int32_t viewport[4] = {0, 0, 0, 0};
   Matrix4 identityMatrix;
+
+  // The last few look-ups of FindVertexBuffer and TransformedCapacityOf (a
+  // source and its first buffer; an array and its capacity), forgotten
+  // whenever a buffer is made, bound, resized or freed.
+  static constexpr int kRememberedLookups = 4;
+  const Vertex* lastSource[kRememberedLookups] = {};
+  VertexBuffer* lastSourceBuffer[kRememberedLookups] = {};
+  mutable const TransformedVertex* lastArray[kRememberedLookups] = {};
+  mutable std::int32_t lastArrayCapacity[kRememberedLookups] = {};
+  std::uint8_t nextSourceSlot = 0;
+  mutable std::uint8_t nextArraySlot = 0;
+  void ForgetBufferLookups() {
+    for (int k = 0; k < kRememberedLookups; ++k) {
+      lastSource[k] = nullptr;
+      lastArray[k] = nullptr;
+    }
+  }
 
   // Set by the game-API device: the scene, which draws through that device's
   // own passes, can tell it from other devices.

@@ -160,17 +160,22 @@ void InitWalkers(Walker& f, Walker& b, const TransformedVertex* vertices, const 
 
 namespace {
 
-// The texel coordinate at the first pixel of a span: the walker's value plus the
-// gradient times the distance from the walker to the pixel (low 32 bits).
-std::uint32_t SpanStart(std::int64_t walkerValue, std::int64_t column, std::int64_t walkerX, std::int32_t gradient) {
-  const __int128 d = static_cast<__int128>(column) * 65536 - walkerX;
-  // Within 2^31 the product fits 64 bits, and the 64-bit form is the 128-bit one.
-  if (d > -(__int128{1} << 31) && d < (__int128{1} << 31)) {
-    const std::int64_t step = (static_cast<std::int64_t>(d) * gradient) >> 16;
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
+// The texel coordinates at the first pixel of a span: the walker's values
+// plus the gradients times the distance from the walker to the pixel (low 32
+// bits; in 64 bits where the products fit, the same values).
+void SpanStarts(std::int64_t wu, std::int64_t wv, std::int64_t column, std::int64_t walkerX, std::int32_t dudx,
+                std::int32_t dvdx, std::uint32_t* u, std::uint32_t* v) {
+  // A walker's x stays within 2^48 (32-bit start, slopes and prestep, and
+  // fewer than 2^17 rows), so the distance fits 64 bits.
+  const std::int64_t d = column * 65536 - walkerX;
+  if (d > -(std::int64_t{1} << 31) && d < (std::int64_t{1} << 31)) {
+    *u = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wu) + static_cast<std::uint64_t>((d * dudx) >> 16));
+    *v = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wv) + static_cast<std::uint64_t>((d * dvdx) >> 16));
+    return;
   }
-  __int128 step = (d * gradient) >> 16;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(walkerValue) + static_cast<std::uint64_t>(step));
+  const __int128 w = d;
+  *u = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wu) + static_cast<std::uint64_t>((w * dudx) >> 16));
+  *v = static_cast<std::uint32_t>(static_cast<std::uint64_t>(wv) + static_cast<std::uint64_t>((w * dvdx) >> 16));
 }
 
 // Columns [start, end) of a row, kept inside [0, right).
@@ -188,20 +193,74 @@ bool SpanColumns(std::int64_t xForward, std::int64_t xBackward, std::int64_t rig
 }  // namespace
 
 void RowCover::Clear() {
-  for (int r = 0; r < kCoverRows; ++r) lo[r] = hi[r] = 0;
+  for (int r = 0; r < kCoverRows; ++r) count[r] = 0;
+  overflow = false;
 }
 
-void RowCover::Add(std::int64_t row, std::int64_t start, std::int64_t end) {
-  if (row < 0 || row >= kCoverRows || start >= end) return;
-  const std::int64_t l = lo[row], h = hi[row];
-  if (l < h && start <= h && end >= l) {
-    lo[row] = static_cast<std::int16_t>(start < l ? start : l);
-    hi[row] = static_cast<std::int16_t>(end > h ? end : h);
-  } else if (l >= h || end - start > h - l) {
-    lo[row] = static_cast<std::int16_t>(start);
-    hi[row] = static_cast<std::int16_t>(end);
+void RowCover::AddRun(std::int64_t row, std::int64_t start, std::int64_t end) {
+  const int n = count[row];
+  if (n < 0) return;
+  std::int16_t* L = lo[row];
+  std::int16_t* H = hi[row];
+  // Runs before the span, then the runs it touches (joined into it).
+  int i = 0;
+  while (i < n && H[i] < start) ++i;
+  int j = i;
+  std::int64_t s = start, e = end;
+  while (j < n && L[j] <= e) {
+    if (L[j] < s) s = L[j];
+    if (H[j] > e) e = H[j];
+    ++j;
   }
+  if (j == i) {
+    if (n == kCoverRuns) {
+      count[row] = -1;
+      overflow = true;
+      return;
+    }
+    for (int k = n; k > i; --k) {
+      L[k] = L[k - 1];
+      H[k] = H[k - 1];
+    }
+    count[row] = static_cast<std::int16_t>(n + 1);
+  } else {
+    const int gone = j - i - 1;
+    for (int k = j; k < n; ++k) {
+      L[k - gone] = L[k];
+      H[k - gone] = H[k];
+    }
+    count[row] = static_cast<std::int16_t>(n - gone);
+  }
+  L[i] = static_cast<std::int16_t>(s);
+  H[i] = static_cast<std::int16_t>(e);
 }
+
+bool RowCover::Covers(std::int64_t r, std::int64_t c) const {
+  if (r < 0 || r >= kCoverRows) return false;
+  for (int k = 0; k < count[r]; ++k)
+    if (c >= lo[r][k] && c < hi[r][k]) return true;
+  return false;
+}
+
+namespace {
+
+// Calls piece(a, b) for the parts of columns [c0, c1) of a row outside the
+// hidden runs (all of it without hidden runs).
+template <typename Piece>
+void VisiblePieces(const RowCover* hidden, std::int64_t row, std::int64_t c0, std::int64_t c1, Piece piece) {
+  const int n = hidden && row < kCoverRows ? hidden->count[row] : 0;
+  std::int64_t a = c0;
+  for (int k = 0; k < n && a < c1; ++k) {
+    const std::int64_t l = hidden->lo[row][k], h = hidden->hi[row][k];
+    if (h <= a) continue;
+    if (l >= c1) break;
+    if (l > a) piece(a, l);
+    a = h;
+  }
+  if (a < c1) piece(a, c1);
+}
+
+}  // namespace
 
 void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16_t* order, int n) {
   PolygonSetup s;
@@ -216,10 +275,29 @@ void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16
   if (!f.NextEdge()) return;
   WORD colour = static_cast<WORD>(vertices[order[f.startVertex]].attribute[0]);
   InitWalkers(f, b, vertices, order, n, s, false, false);
-  if (RowCover* cover = coverSink) {
+  DrawRecord* const record = recordSink;
+  RowCover* const cover = coverSink;
+  const RowCover* const hide = hidden;
+  if (cover && !record && !hide) {
     WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
       std::int64_t c0, c1;
-      if (SpanColumns(xf, xb, right, &c0, &c1)) cover->Add(row, c0, c1);
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      WORD* p = reinterpret_cast<WORD*>(target + row * stride) + c0;
+      for (std::int64_t c = c0; c < c1; ++c) *p++ = colour;
+      cover->Add(row, c0, c1);
+    });
+    return;
+  }
+  if (record || cover || hide) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
+      VisiblePieces(hide, row, c0, c1, [&](std::int64_t a, std::int64_t e) {
+        for (std::int64_t c = a; c < e; ++c) line[c] = colour;
+        if (record) KeepRun(record, line + a, e - a);
+        if (cover) cover->Add(row, a, e);
+      });
     });
     return;
   }
@@ -232,6 +310,7 @@ void GapiDevice::FillFlat16(const TransformedVertex* vertices, const std::uint16
 }
 
 void GapiDevice::FillFlat8(const TransformedVertex* vertices, const std::uint16_t* order, int n) {
+  if (recordSink) recordSink->usable = false;
   PolygonSetup s;
   if (!drawTarget || !FindTopBottom(vertices, order, n, &s)) return;
   Walker f, b;
@@ -270,31 +349,9 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
   const int shift = tex->log2Width;
   const std::int32_t mode = spanMode;
   const SpanTexels opaque{reinterpret_cast<const WORD*>(tex->pixels), um, vm, shift};
-  if (RowCover* cover = coverSink) {
-    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t, std::int64_t) {
-      std::int64_t c0, c1;
-      if (SpanColumns(xf, xb, right, &c0, &c1)) cover->Add(row, c0, c1);
-    });
-    return;
-  }
-  const RowCover* const hide = mode == kSpanOpaque ? hidden : nullptr;
-  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
-    std::int64_t c0, c1;
-    if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    const std::uint32_t du = static_cast<std::uint32_t>(dudx), dv = static_cast<std::uint32_t>(dvdx);
-    WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
-    if (hide && row < kCoverRows && hide->lo[row] < hide->hi[row] && hide->lo[row] < c1 && hide->hi[row] > c0) {
-      // The columns before and after the hidden run; each piece's texel
-      // coordinates are the span's at its first column.
-      const std::int64_t lo = hide->lo[row], hi = hide->hi[row];
-      if (c0 < lo) FillOpaqueSpan(line + c0, lo - c0, opaque, SpanStart(wu, c0, xf, dudx), SpanStart(wv, c0, xf, dvdx), du, dv);
-      if (hi < c1) FillOpaqueSpan(line + hi, c1 - hi, opaque, SpanStart(wu, hi, xf, dudx), SpanStart(wv, hi, xf, dvdx), du, dv);
-      return;
-    }
-    std::uint32_t u = SpanStart(wu, c0, xf, dudx);
-    std::uint32_t v = SpanStart(wv, c0, xf, dvdx);
-    WORD* p = line + c0;
-    std::int64_t count = c1 - c0;
+  const std::uint32_t du = static_cast<std::uint32_t>(dudx), dv = static_cast<std::uint32_t>(dvdx);
+  // One span of the current mode from p on, with texel coordinates u and v at p.
+  auto spanOf = [&](WORD* p, std::int64_t count, std::uint32_t u, std::uint32_t v) {
     if (mode == kSpanOpaque) {
       FillOpaqueSpan(p, count, opaque, u, v, du, dv);
     } else if (mode == kSpanColourKey) {
@@ -316,11 +373,50 @@ void GapiDevice::FillTextured16(const TransformedVertex* vertices, const std::ui
         v += dv;
       }
     }
+  };
+  DrawRecord* const record = recordSink;
+  RowCover* const cover = mode == kSpanOpaque ? coverSink : nullptr;
+  const RowCover* const hide = hidden;
+  if (record || cover || hide) {
+    // Spans that read the target or leave pixels as they are cannot be put back later.
+    if (record && mode != kSpanOpaque) record->usable = false;
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      WORD* const line = reinterpret_cast<WORD*>(target + row * stride);
+      // Each piece's texel coordinates are the span's at its first column.
+      VisiblePieces(hide, row, c0, c1, [&](std::int64_t a, std::int64_t e) {
+        std::uint32_t u, v;
+        SpanStarts(wu, wv, a, xf, dudx, dvdx, &u, &v);
+        spanOf(line + a, e - a, u, v);
+        if (record && mode == kSpanOpaque) KeepRun(record, line + a, e - a);
+        if (cover) cover->Add(row, a, e);
+      });
+    });
+    return;
+  }
+  if (mode == kSpanOpaque) {
+    WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
+      std::int64_t c0, c1;
+      if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+      std::uint32_t u, v;
+      SpanStarts(wu, wv, c0, xf, dudx, dvdx, &u, &v);
+      FillOpaqueSpan(reinterpret_cast<WORD*>(target + row * stride) + c0, c1 - c0, opaque, u, v, du, dv);
+    });
+    return;
+  }
+  WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
+    std::int64_t c0, c1;
+    if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
+    std::uint32_t u, v;
+    SpanStarts(wu, wv, c0, xf, dudx, dvdx, &u, &v);
+    spanOf(reinterpret_cast<WORD*>(target + row * stride) + c0, c1 - c0, u, v);
   });
 }
 
 void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uint16_t* order, int n,
                                std::int32_t dudx, std::int32_t dvdx) {
+  if (recordSink) recordSink->usable = false;
   PolygonSetup s;
   if (!drawTarget || !FindTopBottom(vertices, order, n, &s)) return;
   Walker f, b;
@@ -334,8 +430,8 @@ void GapiDevice::FillTextured8(const TransformedVertex* vertices, const std::uin
   WalkPolygon(f, b, bottom, [&](std::int64_t row, std::int64_t xf, std::int64_t xb, std::int64_t wu, std::int64_t wv) {
     std::int64_t c0, c1;
     if (!SpanColumns(xf, xb, right, &c0, &c1)) return;
-    std::uint32_t u = SpanStart(wu, c0, xf, dudx);
-    std::uint32_t v = SpanStart(wv, c0, xf, dvdx);
+    std::uint32_t u, v;
+    SpanStarts(wu, wv, c0, xf, dudx, dvdx, &u, &v);
     BYTE* p = target + row * stride + c0;
     for (std::int64_t c = c0; c < c1; ++c) {
       *p++ = texels[((v & vm) >> 16) * 128 + ((u & um) >> 16)];
@@ -367,7 +463,11 @@ void GapiDevice::DrawLine(const TransformedVertex* a, const TransformedVertex* b
   for (std::int32_t i = 0; i < major; ++i) {
     e += 2 * minor;
     WORD c = static_cast<WORD>((dashed && (i & 2)) ? secondColour : colour);
-    std::memcpy(drawTarget + static_cast<std::int64_t>(y) * stride + x * 2, &c, 2);
+    BYTE* at = drawTarget + static_cast<std::int64_t>(y) * stride + x * 2;
+    if (!hidden || !hidden->Covers(y, x)) {
+      std::memcpy(at, &c, 2);
+      if (recordSink) KeepRun(recordSink, reinterpret_cast<const WORD*>(at), 1);
+    }
     if (e >= 0) {
       e -= 2 * major;
       if (yMajor) x += sx;

@@ -19,8 +19,8 @@ void FillOpaqueSpanPlain(WORD* p, std::int64_t count, const SpanTexels& t, std::
 
 #if defined(__SSE2__)
 
-void FillOpaqueSpan(WORD* p, std::int64_t count, const SpanTexels& t, std::uint32_t u, std::uint32_t v,
-                    std::uint32_t du, std::uint32_t dv) {
+void FillOpaqueSpanLong(WORD* p, std::int64_t count, const SpanTexels& t, std::uint32_t u, std::uint32_t v,
+                        std::uint32_t du, std::uint32_t dv) {
   if (count >= 8) {
     // Four lanes of u and v (k = 0..3), stepped four pixels at a time; the
     // texel indices of eight pixels go through memory to the scalar loads.
@@ -64,8 +64,8 @@ void FillOpaqueSpan(WORD* p, std::int64_t count, const SpanTexels& t, std::uint3
 
 #else
 
-void FillOpaqueSpan(WORD* p, std::int64_t count, const SpanTexels& t, std::uint32_t u, std::uint32_t v,
-                    std::uint32_t du, std::uint32_t dv) {
+void FillOpaqueSpanLong(WORD* p, std::int64_t count, const SpanTexels& t, std::uint32_t u, std::uint32_t v,
+                        std::uint32_t du, std::uint32_t dv) {
   FillOpaqueSpanPlain(p, count, t, u, v, du, dv);
 }
 

@@ -42,4 +42,6 @@ struct VertexBuffer {
   std::int32_t flags;
   const Vertex* source;
   TransformedVertex* data;
+  // Times the device transformed vertices into data (or resized it).
+  std::uint32_t transforms;
 };

@@ -26,6 +26,7 @@ int GraphicsDevice::CreateVertexBuffer(std::int32_t count, std::int32_t, std::in
   }
   vertexBuffers = grown;
   vertexBuffers[vertexBufferCount++] = buffer;
+  ForgetBufferLookups();
   if (outBuffer) *outBuffer = buffer;
   return 0;
 }
@@ -45,6 +46,8 @@ int GraphicsDevice::ResizeVertexBuffer(VertexBuffer* buffer, std::int32_t count)
     }
     buffer->data = data;
     buffer->count = count;
+    ++buffer->transforms;
+    ForgetBufferLookups();
     return 0;
   }
   return -1;
@@ -57,6 +60,7 @@ int GraphicsDevice::GetVertexBufferData(VertexBuffer* buffer, std::int32_t, Tran
 
 int GraphicsDevice::BindVertexBuffer(VertexBuffer* buffer, const Vertex* source) {
   if (buffer) buffer->source = source;
+  ForgetBufferLookups();
   return 0;
 }
 
@@ -72,13 +76,26 @@ int GraphicsDevice::FreeVertexBuffers() {
   std::free(vertexBuffers);
   vertexBuffers = nullptr;
   vertexBufferCount = 0;
+  ForgetBufferLookups();
   return 0;
 }
 
 TransformedVertex* GraphicsDevice::FindVertexBuffer(const Vertex* source, VertexBuffer** outBuffer) {
+  if (source) {
+    for (int k = 0; k < kRememberedLookups; ++k)
+      if (lastSource[k] == source) {
+        if (outBuffer) *outBuffer = lastSourceBuffer[k];
+        return lastSourceBuffer[k]->data;
+      }
+  }
   for (int i = 0; i < vertexBufferCount; ++i) {
     if (vertexBuffers[i]->source == source) {
       if (outBuffer) *outBuffer = vertexBuffers[i];
+      if (source) {
+        lastSource[nextSourceSlot] = source;
+        lastSourceBuffer[nextSourceSlot] = vertexBuffers[i];
+        nextSourceSlot = static_cast<std::uint8_t>((nextSourceSlot + 1) % kRememberedLookups);
+      }
       return vertexBuffers[i]->data;
     }
   }
@@ -86,13 +103,26 @@ TransformedVertex* GraphicsDevice::FindVertexBuffer(const Vertex* source, Vertex
 }
 
 std::int32_t GraphicsDevice::TransformedCapacityOf(const TransformedVertex* array) const {
+  if (array) {
+    for (int k = 0; k < kRememberedLookups; ++k)
+      if (lastArray[k] == array) return lastArrayCapacity[k];
+  }
   for (int i = 0; i < vertexBufferCount; ++i)
-    if (vertexBuffers[i]->data == array) return vertexBuffers[i]->count;
+    if (vertexBuffers[i]->data == array) {
+      if (array) {
+        lastArray[nextArraySlot] = array;
+        lastArrayCapacity[nextArraySlot] = vertexBuffers[i]->count;
+        nextArraySlot = static_cast<std::uint8_t>((nextArraySlot + 1) % kRememberedLookups);
+      }
+      return vertexBuffers[i]->count;
+    }
   return array == defaultTransformed ? defaultTransformedCapacity : 0;
 }
 
 int GraphicsDevice::TransformVertices(const Vertex* source, std::int32_t count, const Matrix4* m) {
-  TransformedVertex* dest = FindVertexBuffer(source, nullptr);
+  VertexBuffer* buffer = nullptr;
+  TransformedVertex* dest = FindVertexBuffer(source, &buffer);
+  if (buffer) ++buffer->transforms;
   std::int32_t capacity = TransformedCapacityOf(dest);
   // An array without a buffer of its own that does not fit the shared buffer
   // grows it, rather than running past its end.
@@ -184,7 +214,14 @@ int GraphicsDevice::SetMatrix(std::int32_t index, const Matrix4* m) {
 
 void GraphicsDevice::UpdateTransform() {
   combinedValid = 1;
-  MultiplyMatrices(&temp, &matrices[1], &matrices[2]);
+  if (!viewProjectionKnown || std::memcmp(&viewProjectionFrom[0], &matrices[1], sizeof(Matrix4)) != 0 ||
+      std::memcmp(&viewProjectionFrom[1], &matrices[2], sizeof(Matrix4)) != 0) {
+    MultiplyMatrices(&viewProjection, &matrices[1], &matrices[2]);
+    viewProjectionFrom[0] = matrices[1];
+    viewProjectionFrom[1] = matrices[2];
+    viewProjectionKnown = true;
+  }
+  temp = viewProjection;
   MultiplyMatrices(&matrices[3], &matrices[0], &temp);
 }
 

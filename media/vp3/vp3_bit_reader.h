@@ -10,6 +10,7 @@ struct Vp3BitReader {
   const uint8_t* end;   // one past the frame's last byte
   uint64_t window;      // loaded bits, next bit in bit 63
   int available;        // number of valid bits in window (may count zero fill)
+  uint32_t zeroFill;    // zero bytes put in after the last byte
 };
 
 inline void Vp3BitReaderStart(Vp3BitReader* reader, const uint8_t* data, uint32_t size) {
@@ -17,6 +18,7 @@ inline void Vp3BitReaderStart(Vp3BitReader* reader, const uint8_t* data, uint32_
   reader->end = data ? data + size : data;
   reader->window = 0;
   reader->available = 0;
+  reader->zeroFill = 0;
 }
 
 // Tops the window up to at least 57 bits: eight bytes at a time while eight
@@ -35,9 +37,16 @@ inline void Vp3BitReaderFill(Vp3BitReader* reader) {
   while (reader->available <= 56) {
     uint64_t byte = 0;
     if (reader->next != reader->end) byte = *reader->next++;
+    else ++reader->zeroFill;
     reader->window |= byte << (56 - reader->available);
     reader->available += 8;
   }
+}
+
+// Bits taken so far from the frame starting at `data`, zero fill included.
+inline uint64_t Vp3BitsTaken(const Vp3BitReader* reader, const uint8_t* data) {
+  return 8 * (static_cast<uint64_t>(reader->next - data) + reader->zeroFill) -
+         static_cast<uint64_t>(reader->available);
 }
 
 // The next `count` bits (1..32) without consuming them.

@@ -23,7 +23,10 @@ Vp3SharedTables* AcquireShared() {
     auto* shared = static_cast<Vp3SharedTables*>(std::calloc(1, sizeof(Vp3SharedTables)));
     if (!shared) return nullptr;
     for (int i = 0; i < 768; ++i) shared->clamp[i] = Vp3Clamp255(i - 256);
-    for (int t = 0; t < 80; ++t) Vp3BuildHuffmanTable(kVp3HuffmanCodes[t], &shared->huffman[t]);
+    for (int t = 0; t < 80; ++t) {
+      Vp3BuildHuffmanTable(kVp3HuffmanCodes[t], &shared->huffman[t]);
+      Vp3BuildTokenLookup(&shared->huffman[t], shared->tokenLookup[t]);
+    }
     gShared = shared;
   }
   ++gSharedUsers;
@@ -64,6 +67,7 @@ void FreeArrays(Vp3Decoder* d) {
   std::free(d->coefficients);
   std::free(d->fragmentX);
   std::free(d->fragmentY);
+  std::free(d->referenceTypes);
   std::free(d->codedList);
   std::free(d->openList);
   std::free(d->tokenQueue);
@@ -74,6 +78,7 @@ void FreeArrays(Vp3Decoder* d) {
   std::free(d->macroblockLuma);
   std::free(d->macroblockChroma);
   for (int16_t* table : d->dequant) std::free(table);
+  for (int16_t* table : d->blockDequant) std::free(table);
   std::free(d->bounding);
   std::free(d->residual);
 }
@@ -219,6 +224,7 @@ void Vp3BuildDequantTables(Vp3Decoder* d, int quality) {
         if (value < least) value = least;
       }
       d->dequant[t][c] = static_cast<int16_t>(value * 4);
+      d->blockDequant[t][Vp3BlockOrder(d->zigZag[c])] = d->dequant[t][c];
     }
   }
   d->dequantInUse = d->dequant[0];
@@ -237,6 +243,7 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
   SetUpGeometry(d);
   bool ok = true;
   for (int16_t*& table : d->dequant) ok = ok && Allocate(table, 64);
+  for (int16_t*& table : d->blockDequant) ok = ok && Allocate(table, 64);
   ok = ok && Allocate(d->residual, 64) && Allocate(d->bounding, 512);
   for (uint8_t*& buffer : d->buffers) ok = ok && Allocate(buffer, d->frameBytes);
   const size_t n = static_cast<size_t>(d->totalFragments);
@@ -244,7 +251,7 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
        Allocate(d->bufferOffset, n) && Allocate(d->unborderedOffset, n) &&
        Allocate(d->tokenPosition, n) && Allocate(d->tokenCount, n) &&
        Allocate(d->coefficients, n * 64) && Allocate(d->fragmentX, n) &&
-       Allocate(d->fragmentY, n) && Allocate(d->codedList, n) && Allocate(d->openList, n) &&
+       Allocate(d->fragmentY, n) && Allocate(d->referenceTypes, n) && Allocate(d->codedList, n) && Allocate(d->openList, n) &&
        Allocate(d->tokenQueue, n * 64);
   const size_t sbs = static_cast<size_t>(d->totalSuperblocks);
   ok = ok && Allocate(d->partiallyCoded, sbs) && Allocate(d->fullyCoded, sbs) &&
@@ -262,8 +269,10 @@ int Vp3Create(Vp3Decoder** instance, int width, int height) {
   d->lastFrame = d->buffers[1];
   d->goldenFrame = d->buffers[2];
   d->huffman = d->shared->huffman;
+  d->tokenLookup = d->shared->tokenLookup;
   Vp3InstallKernels(&d->kernels);
   d->kernels.buildZigZag(d->zigZag);
+  for (int c = 0; c < 64; ++c) d->blockIndex[c] = static_cast<uint8_t>(Vp3BlockOrder(d->zigZag[c]));
   FillFragmentTables(d);
   d->dequantInUse = d->dequant[0];
   *instance = d;
@@ -283,6 +292,7 @@ int Vp3DecodeFrame(Vp3Decoder* d, const uint8_t* data, uint32_t size) {
     std::memcpy(d->acScale, kVp3AcScale, sizeof(d->acScale));
     Vp3SkipBits(reader, 3);
     d->huffman = d->shared->huffman;
+    d->tokenLookup = d->shared->tokenLookup;
   }
   d->qualityValue = d->acScale[d->qualityIndex];
   if (d->qualityValue != d->builtQualityValue) {

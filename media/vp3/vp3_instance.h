@@ -22,6 +22,10 @@ enum Vp3Mode : int32_t {
 
 constexpr uint32_t kVp3RunForever = 0xFFFFFFFFu;
 
+// Tokens are looked up with their extra bits by this many bits at once.
+constexpr int kVp3TokenLookupBits = 10;
+using Vp3TokenLookup = uint32_t[1 << kVp3TokenLookupBits];
+
 struct Vp3MotionVector {
   int16_t x;
   int16_t y;
@@ -30,10 +34,13 @@ struct Vp3MotionVector {
 struct Vp3SharedTables;
 
 struct Vp3Kernels {
-  // Inverse DCT by token position reached: coefficients in coding order and
-  // the dequantisation table (coding order) in, 64 residuals (natural order,
+  // Inverse DCT by token position reached: a block of coefficients and its
+  // dequantisation table in block order (natural order column by column:
+  // entry k * 8 + r is row r, column k) in, 64 residuals (natural order,
   // bottom row first) out.
   void (*idct[65])(const int16_t* coefficients, const int16_t* dequant, int16_t* residual);
+  // The same followed by the intra reconstruction into dst (reconIntra).
+  void (*idctIntra[65])(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride);
   void (*reconIntra)(uint8_t* dst, int stride, const int16_t* residual);
   void (*reconInter)(uint8_t* dst, const uint8_t* src, int stride, const int16_t* residual);
   void (*reconHalf)(uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int stride,
@@ -44,6 +51,9 @@ struct Vp3Kernels {
   // All of a frame's tokens (Vp3DecodeTokens; Vp3DecodeTokensByPass gives the same).
   void (*decodeTokens)(Vp3Decoder* decoder);
   void (*copyBlock)(uint8_t* dst, const uint8_t* src, int stride);
+  // Repeats a plane's edge samples into its border (origin: its first sample).
+  void (*extendPlane)(uint8_t* origin, int stride, int width, int height, int border);
+  void (*copyBytes)(uint8_t* dst, const uint8_t* src, size_t count);
   // Loop-filter edges: the bounding table of the frame and its limit.
   void (*filterAcrossVertical)(uint8_t* pixels, int stride, const int* bound, int limit);
   void (*filterAcrossHorizontal)(uint8_t* pixels, int stride, const int* bound, int limit);
@@ -92,9 +102,10 @@ struct Vp3Decoder {
   int32_t* unborderedOffset;  // inside a plain 4:2:0 picture
   uint8_t* tokenPosition;     // next coding position; 64 when finished
   uint8_t* tokenCount;        // position reached after the last token
-  int16_t* coefficients;      // 64 per fragment, coding order
+  int16_t* coefficients;      // 64 per fragment, block order (see the kernels' idct)
   uint16_t* fragmentX;        // pixels in its plane
   uint16_t* fragmentY;        // pixels in its plane, from the bottom
+  int8_t* referenceTypes;     // scratch of the DC prediction
 
   int32_t* codedList;
   int codedCount;
@@ -123,13 +134,16 @@ struct Vp3Decoder {
 
   // Quantisation.
   int16_t acScale[64];
-  int16_t* dequant[4];  // intra luma, intra chroma, inter luma, inter chroma
+  int16_t* dequant[4];  // intra luma, intra chroma, inter luma, inter chroma; coding order
+  int16_t* blockDequant[4];  // the same in block order
   const int16_t* dequantInUse;
   uint8_t zigZag[64];
+  uint8_t blockIndex[64];  // coding position -> block order
 
   // Entropy state.
   Vp3SharedTables* shared;
   const Vp3HuffmanTable* huffman;  // the 80 tables in use
+  const Vp3TokenLookup* tokenLookup;  // and their lookups
   int lumaTable;
   int chromaTable;
   uint32_t endOfBlockRun;
@@ -149,6 +163,7 @@ struct Vp3Decoder {
 struct Vp3SharedTables {
   uint8_t clamp[768];  // entry i = i - 256 clamped to 0..255
   Vp3HuffmanTable huffman[80];
+  Vp3TokenLookup tokenLookup[80];
 };
 
 // Kernels and frame stages (one file each).
@@ -158,6 +173,12 @@ void Vp3InstallKernels(Vp3Kernels* kernels);
 // processor allows; the same results).
 void Vp3Idct2DReference(const int16_t* natural, int16_t* residual);
 void Vp3Idct2D(const int16_t* natural, int16_t* residual);
+// The kernel table's inverse DCT the plain way (block order in).
+void Vp3IdctBlockReference(const int16_t* block, const int16_t* dequant, int16_t* residual);
+// Block order of a natural-order index.
+inline int Vp3BlockOrder(int natural) { return (natural & 7) * 8 + (natural >> 3); }
+// The kernel table's border extension the plain way.
+void Vp3ExtendPlaneReference(uint8_t* origin, int stride, int width, int height, int border);
 void Vp3DecodeBlockMap(Vp3Decoder* decoder);
 void Vp3DecodeModes(Vp3Decoder* decoder);
 void Vp3DecodeMotionVectors(Vp3Decoder* decoder);
@@ -168,6 +189,10 @@ void Vp3DecodeTokens(Vp3Decoder* decoder);
 // position (the kernel table's token pass); kept as the reference.
 void Vp3DecodeTokensByPass(Vp3Decoder* decoder);
 void Vp3TokenPass(Vp3Decoder* decoder, int position);
+// Fills the lookup of one code table: for each pattern of the next
+// kVp3TokenLookupBits bits, the token there with its extra bits when they
+// fit, else a mark to read the token the plain way.
+void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup);
 void Vp3ReconstructPlanes(Vp3Decoder* decoder);
 void Vp3UpdateFrames(Vp3Decoder* decoder);
 void Vp3BuildDequantTables(Vp3Decoder* decoder, int quality);

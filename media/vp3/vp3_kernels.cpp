@@ -138,15 +138,9 @@ inline __m128i MulHigh(__m128i v) {
   }
 }
 
-inline void Idct8Lanes(__m128i* y) {
-  __m128i t0 = MulHigh<kC4>(_mm_add_epi16(y[0], y[4]));
-  __m128i t1 = MulHigh<kC4>(_mm_sub_epi16(y[0], y[4]));
-  __m128i t2 = _mm_sub_epi16(MulHigh<kC6>(y[2]), MulHigh<kS6>(y[6]));
-  __m128i t3 = _mm_add_epi16(MulHigh<kS6>(y[2]), MulHigh<kC6>(y[6]));
-  __m128i t4 = _mm_sub_epi16(MulHigh<kC7>(y[1]), MulHigh<kS7>(y[7]));
-  __m128i t5 = _mm_sub_epi16(MulHigh<kC3>(y[5]), MulHigh<kS3>(y[3]));
-  __m128i t6 = _mm_add_epi16(MulHigh<kS3>(y[5]), MulHigh<kC3>(y[3]));
-  __m128i t7 = _mm_add_epi16(MulHigh<kS7>(y[1]), MulHigh<kC7>(y[7]));
+// The butterflies after the input rotations, on eight lines at once.
+inline void IdctButterfliesLanes(__m128i t0, __m128i t1, __m128i t2, __m128i t3, __m128i t4, __m128i t5,
+                                 __m128i t6, __m128i t7, __m128i* y) {
   __m128i r = _mm_add_epi16(t4, t5);
   t5 = MulHigh<kC4>(_mm_sub_epi16(t4, t5));
   t4 = r;
@@ -170,6 +164,24 @@ inline void Idct8Lanes(__m128i* y) {
   y[5] = _mm_sub_epi16(t2, t5);
   y[6] = _mm_sub_epi16(t1, t6);
   y[7] = _mm_sub_epi16(t0, t7);
+}
+
+inline void Idct8Lanes(__m128i* y) {
+  IdctButterfliesLanes(MulHigh<kC4>(_mm_add_epi16(y[0], y[4])), MulHigh<kC4>(_mm_sub_epi16(y[0], y[4])),
+                       _mm_sub_epi16(MulHigh<kC6>(y[2]), MulHigh<kS6>(y[6])),
+                       _mm_add_epi16(MulHigh<kS6>(y[2]), MulHigh<kC6>(y[6])),
+                       _mm_sub_epi16(MulHigh<kC7>(y[1]), MulHigh<kS7>(y[7])),
+                       _mm_sub_epi16(MulHigh<kC3>(y[5]), MulHigh<kS3>(y[3])),
+                       _mm_add_epi16(MulHigh<kS3>(y[5]), MulHigh<kC3>(y[3])),
+                       _mm_add_epi16(MulHigh<kS7>(y[1]), MulHigh<kC7>(y[7])), y);
+}
+
+// The same when inputs 4 to 7 are zero (products with zero are zero).
+inline void Idct8LanesFirstFour(__m128i* y) {
+  const __m128i t0 = MulHigh<kC4>(y[0]);
+  IdctButterfliesLanes(t0, t0, MulHigh<kC6>(y[2]), MulHigh<kS6>(y[2]), MulHigh<kC7>(y[1]),
+                       _mm_sub_epi16(_mm_setzero_si128(), MulHigh<kS3>(y[3])), MulHigh<kC3>(y[3]),
+                       MulHigh<kS7>(y[1]), y);
 }
 
 inline void Transpose8x8(__m128i* v) {
@@ -199,6 +211,16 @@ inline void Transpose8x8(__m128i* v) {
   v[7] = _mm_unpackhi_epi64(b3, b7);
 }
 
+// (x + 8) >> 4 of each output row, kept within 16 bits as
+// ((x >> 3) + 1) >> 1, which is the same.
+inline void StoreRounded(const __m128i* v, int16_t* residual) {
+  const __m128i one = _mm_set1_epi16(1);
+  for (int r = 0; r < 8; ++r) {
+    __m128i value = _mm_srai_epi16(_mm_add_epi16(_mm_srai_epi16(v[r], 3), one), 1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(residual + r * 8), value);
+  }
+}
+
 void Idct2DLanes(const int16_t* natural, int16_t* residual) {
   __m128i v[8];
   for (int i = 0; i < 8; ++i) v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(natural + i * 8));
@@ -206,14 +228,56 @@ void Idct2DLanes(const int16_t* natural, int16_t* residual) {
   Idct8Lanes(v);    // v[k]: output k of every row
   Transpose8x8(v);  // v[r]: row r of the row pass
   Idct8Lanes(v);    // v[r]: output row r of every column
-  const __m128i fifteen = _mm_set1_epi16(15);
-  const __m128i eight = _mm_set1_epi16(8);
-  for (int r = 0; r < 8; ++r) {
-    // (x + 8) >> 4 without leaving 16 bits.
-    __m128i carry = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(v[r], fifteen), eight), 4);
-    __m128i value = _mm_add_epi16(_mm_srai_epi16(v[r], 4), carry);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(residual + r * 8), value);
+  StoreRounded(v, residual);
+}
+
+// A block in block order already has v[k] = coefficient k of every row; it
+// is dequantised lane by lane (16-bit products, as the format keeps them).
+// With `kLow`, only the first four rows and columns may be non-zero: the
+// row pass sees four inputs, and its outputs for rows 4 to 7 are zero, so
+// the column pass does too.
+template <bool kLow>
+inline void IdctBlockRows(const int16_t* block, const int16_t* dequant, __m128i* v) {
+  constexpr int kUsed = kLow ? 4 : 8;
+  for (int k = 0; k < kUsed; ++k) {
+    v[k] = _mm_mullo_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(block + k * 8)),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(dequant + k * 8)));
   }
+  for (int k = kUsed; k < 8; ++k) v[k] = _mm_setzero_si128();
+  if (kLow) Idct8LanesFirstFour(v);
+  else Idct8Lanes(v);
+  Transpose8x8(v);
+  if (kLow) Idct8LanesFirstFour(v);
+  else Idct8Lanes(v);
+}
+
+template <bool kLow>
+void IdctBlockLanes(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  __m128i v[8];
+  IdctBlockRows<kLow>(block, dequant, v);
+  StoreRounded(v, residual);
+}
+
+// The transform and the intra reconstruction at once: residual + 128,
+// clamped to 0..255 by a saturating pack.
+template <bool kLow>
+void IdctIntraLanes(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride) {
+  __m128i v[8];
+  IdctBlockRows<kLow>(block, dequant, v);
+  const __m128i one = _mm_set1_epi16(1);
+  const __m128i bias = _mm_set1_epi16(128);
+  for (int r = 0; r < 8; ++r, dst += stride) {
+    __m128i value = _mm_srai_epi16(_mm_add_epi16(_mm_srai_epi16(v[r], 3), one), 1);
+    value = _mm_add_epi16(value, bias);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(value, value));
+  }
+}
+
+void IdctIntraDcOnlyLanes(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride) {
+  const int32_t dc = static_cast<int16_t>(block[0] * dequant[0]);
+  const int value = static_cast<int16_t>((dc + 15) >> 5) + 128;
+  const __m128i fill = _mm_set1_epi8(static_cast<char>(Vp3Clamp255(value)));
+  for (int r = 0; r < 8; ++r, dst += stride) _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), fill);
 }
 #endif
 
@@ -222,24 +286,17 @@ inline int16_t Dequantise(int16_t coefficient, int16_t factor) {
   return static_cast<int16_t>(static_cast<int32_t>(coefficient) * factor);
 }
 
-void IdctDcOnly(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
-  int32_t dc = Dequantise(coefficients[0], dequant[0]);
+void IdctDcOnly(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  int32_t dc = Dequantise(block[0], dequant[0]);
   int16_t value = static_cast<int16_t>((dc + 15) >> 5);
   for (int i = 0; i < 64; ++i) residual[i] = value;
 }
 
-// Coefficients from `Count` on (in coding order) are zero.
-template <int Count>
-void IdctFirst(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
-  alignas(32) int16_t natural[64] = {};
-  for (int c = 0; c < Count; ++c) natural[kVp3ZigZag[c]] = Dequantise(coefficients[c], dequant[c]);
-  Vp3Idct2D(natural, residual);
-}
-
-void IdctFull(const int16_t* coefficients, const int16_t* dequant, int16_t* residual) {
+// The plain form: dequantised into natural order, then the 2-D transform.
+void IdctBlockPlain(const int16_t* block, const int16_t* dequant, int16_t* residual) {
   alignas(32) int16_t natural[64];
-  for (int c = 0; c < 64; ++c) natural[kVp3ZigZag[c]] = Dequantise(coefficients[c], dequant[c]);
-  Vp3Idct2D(natural, residual);
+  for (int i = 0; i < 64; ++i) natural[(i & 7) * 8 + (i >> 3)] = Dequantise(block[i], dequant[i]);
+  Idct2DScalar(natural, residual);
 }
 
 #if defined(__SSE2__)
@@ -266,6 +323,16 @@ void ReconIntra(uint8_t* dst, int stride, const int16_t* residual) {
     for (int c = 0; c < 8; ++c) dst[c] = Vp3Clamp255(residual[c] + 128);
 #endif
 }
+
+#if !defined(__SSE2__)
+// The transform, then the intra reconstruction.
+template <void (*Idct)(const int16_t*, const int16_t*, int16_t*)>
+void IdctIntraPlain(const int16_t* block, const int16_t* dequant, uint8_t* dst, int stride) {
+  int16_t residual[64];
+  Idct(block, dequant, residual);
+  ReconIntra(dst, stride, residual);
+}
+#endif
 
 void ReconInter(uint8_t* dst, const uint8_t* src, int stride, const int16_t* residual) {
 #if defined(__SSE2__)
@@ -373,6 +440,82 @@ void FilterAcrossHorizontal(uint8_t* pixels, int stride, const int* bound, int l
 #endif
 }
 
+// Border extension of one plane: each row's first and last samples repeated
+// `border` times to its sides, then the first and last bordered rows
+// repeated `border` times below and above.
+void ExtendPlanePlain(uint8_t* origin, int stride, int width, int height, int border) {
+  for (int r = 0; r < height; ++r) {
+    uint8_t* row = origin + r * stride;
+    std::memset(row - border, row[0], static_cast<size_t>(border));
+    std::memset(row + width, row[width - 1], static_cast<size_t>(border));
+  }
+  const size_t rowBytes = static_cast<size_t>(width + 2 * border);
+  uint8_t* bottom = origin - border;
+  uint8_t* top = origin + (height - 1) * stride - border;
+  for (int k = 1; k <= border; ++k) {
+    std::memcpy(bottom - k * stride, bottom, rowBytes);
+    std::memcpy(top + k * stride, top, rowBytes);
+  }
+}
+
+#if !defined(__SSE2__)
+void CopyBytesPlain(uint8_t* dst, const uint8_t* src, size_t count) { std::memcpy(dst, src, count); }
+#endif
+
+#if defined(__SSE2__)
+// Copies `count` bytes, a multiple of 8, 16 at a time.
+inline void CopyEights(uint8_t* dst, const uint8_t* src, size_t count) {
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+  if (i < count) _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src + i)));
+}
+
+// The same for borders and widths that are multiples of 8 (every plane's),
+// eight or sixteen samples a store; other sizes take the plain form.
+void ExtendPlaneLanes(uint8_t* origin, int stride, int width, int height, int border) {
+  if ((border != 8 && border != 16) || width % 8 != 0) {
+    ExtendPlanePlain(origin, stride, width, height, border);
+    return;
+  }
+  uint8_t* row = origin;
+  for (int r = 0; r < height; ++r, row += stride) {
+    const __m128i left = _mm_set1_epi8(static_cast<char>(row[0]));
+    const __m128i right = _mm_set1_epi8(static_cast<char>(row[width - 1]));
+    if (border == 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row - 16), left);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + width), right);
+    } else {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row - 8), left);
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(row + width), right);
+    }
+  }
+  const size_t rowBytes = static_cast<size_t>(width + 2 * border);
+  uint8_t* bottom = origin - border;
+  uint8_t* top = origin + (height - 1) * stride - border;
+  for (int k = 1; k <= border; ++k) {
+    CopyEights(bottom - k * stride, bottom, rowBytes);
+    CopyEights(top + k * stride, top, rowBytes);
+  }
+}
+
+// 64 bytes a step, the rest byte-exact through the plain copy.
+void CopyBytesLanes(uint8_t* dst, const uint8_t* src, size_t count) {
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), a);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+  }
+  if (i < count) std::memcpy(dst + i, src + i, count - i);
+}
+#endif
+
 void BuildBounding(int* table, int limit) {
   for (int x = -256; x < 256; ++x) {
     int magnitude = x < 0 ? -x : x;
@@ -390,7 +533,15 @@ void BuildZigZag(uint8_t* map) { std::memcpy(map, kVp3ZigZag, 64); }
 
 }  // namespace
 
+void Vp3ExtendPlaneReference(uint8_t* origin, int stride, int width, int height, int border) {
+  ExtendPlanePlain(origin, stride, width, height, border);
+}
+
 void Vp3Idct2DReference(const int16_t* natural, int16_t* residual) { Idct2DScalar(natural, residual); }
+
+void Vp3IdctBlockReference(const int16_t* block, const int16_t* dequant, int16_t* residual) {
+  IdctBlockPlain(block, dequant, residual);
+}
 
 void Vp3Idct2D(const int16_t* natural, int16_t* residual) {
 #if defined(__SSE2__)
@@ -401,14 +552,17 @@ void Vp3Idct2D(const int16_t* natural, int16_t* residual) {
 }
 
 void Vp3InstallKernels(Vp3Kernels* k) {
+  // Coding positions 0 to 9 lie in the first four rows and columns.
   for (int count = 0; count <= 64; ++count) {
-    k->idct[count] = count <= 1    ? IdctDcOnly
-                     : count <= 10 ? IdctFirst<11>
-                     : count <= 16 ? IdctFirst<16>
-                     : count <= 24 ? IdctFirst<24>
-                     : count <= 32 ? IdctFirst<32>
-                     : count <= 44 ? IdctFirst<44>
-                                   : IdctFull;
+#if defined(__SSE2__)
+    k->idct[count] = count <= 1 ? IdctDcOnly : count <= 10 ? IdctBlockLanes<true> : IdctBlockLanes<false>;
+    k->idctIntra[count] = count <= 1    ? IdctIntraDcOnlyLanes
+                          : count <= 10 ? IdctIntraLanes<true>
+                                        : IdctIntraLanes<false>;
+#else
+    k->idct[count] = count <= 1 ? IdctDcOnly : IdctBlockPlain;
+    k->idctIntra[count] = count <= 1 ? IdctIntraPlain<IdctDcOnly> : IdctIntraPlain<IdctBlockPlain>;
+#endif
   }
   k->reconIntra = ReconIntra;
   k->reconInter = ReconInter;
@@ -418,6 +572,13 @@ void Vp3InstallKernels(Vp3Kernels* k) {
   k->tokenPass = Vp3TokenPass;
   k->decodeTokens = Vp3DecodeTokens;
   k->copyBlock = CopyBlock;
+#if defined(__SSE2__)
+  k->extendPlane = ExtendPlaneLanes;
+  k->copyBytes = CopyBytesLanes;
+#else
+  k->extendPlane = ExtendPlanePlain;
+  k->copyBytes = CopyBytesPlain;
+#endif
   k->filterAcrossVertical = FilterAcrossVertical;
   k->filterAcrossHorizontal = FilterAcrossHorizontal;
   k->buildBounding = BuildBounding;

@@ -45,16 +45,17 @@ void Reconstruct(Vp3Decoder* d, int plane, int f) {
   const Vp3Plane& p = d->planes[plane];
   const int mode = d->mode[f];
   const bool intra = d->frameType == 0 || mode == kModeIntra;
-  const int16_t* dequant = intra ? d->dequant[plane == 0 ? 0 : 1] : d->dequant[plane == 0 ? 2 : 3];
+  const int16_t* dequant = intra ? d->blockDequant[plane == 0 ? 0 : 1] : d->blockDequant[plane == 0 ? 2 : 3];
   d->dequantInUse = dequant;
-  int16_t* residual = d->residual;
-  const int count = d->tokenCount[f];
-  d->kernels.idct[count > 64 ? 64 : count](&d->coefficients[f * 64], dequant, residual);
+  const int count = d->tokenCount[f] > 64 ? 64 : d->tokenCount[f];
+  const int16_t* block = &d->coefficients[f * 64];
   uint8_t* dst = d->newFrame + d->bufferOffset[f];
   if (intra) {
-    d->kernels.reconIntra(dst, p.stride, residual);
+    d->kernels.idctIntra[count](block, dequant, dst, p.stride);
     return;
   }
+  int16_t* residual = d->residual;
+  d->kernels.idct[count](block, dequant, residual);
   const uint8_t* reference =
       (mode == kModeGoldenNoMv || mode == kModeGoldenMv) ? d->goldenFrame : d->lastFrame;
   const uint8_t* src = reference + d->bufferOffset[f];
@@ -76,26 +77,13 @@ void Reconstruct(Vp3Decoder* d, int plane, int f) {
 }
 
 void ExtendBorders(const Vp3Decoder* d, uint8_t* frame) {
-  for (const Vp3Plane& p : d->planes) {
-    uint8_t* origin = frame + p.origin;
-    for (int r = 0; r < p.height; ++r) {
-      uint8_t* row = origin + r * p.stride;
-      std::memset(row - p.border, row[0], static_cast<size_t>(p.border));
-      std::memset(row + p.width, row[p.width - 1], static_cast<size_t>(p.border));
-    }
-    const size_t rowBytes = static_cast<size_t>(p.width + 2 * p.border);
-    uint8_t* bottom = origin - p.border;
-    uint8_t* top = origin + (p.height - 1) * p.stride - p.border;
-    for (int k = 1; k <= p.border; ++k) {
-      std::memcpy(bottom - k * p.stride, bottom, rowBytes);
-      std::memcpy(top + k * p.stride, top, rowBytes);
-    }
-  }
+  for (const Vp3Plane& p : d->planes) d->kernels.extendPlane(frame + p.origin, p.stride, p.width, p.height, p.border);
 }
 
-void LoopFilter(Vp3Decoder* d, uint8_t* frame) {
+// Returns whether the frame's quality filters it.
+bool LoopFilter(Vp3Decoder* d, uint8_t* frame) {
   const int limit = kVp3LoopFilterLimits[Vp3ScaleIndex(d->qualityValue)];
-  if (limit == 0) return;
+  if (limit == 0) return false;
   d->kernels.buildBounding(d->bounding, limit);
   const int* bound = d->bounding;
   for (const Vp3Plane& p : d->planes) {
@@ -113,55 +101,65 @@ void LoopFilter(Vp3Decoder* d, uint8_t* frame) {
       }
     }
   }
+  return true;
 }
 
 }  // namespace
 
 void Vp3ReconstructPlanes(Vp3Decoder* d) {
+  // The reference type of each fragment met so far (-1 uncoded): the
+  // neighbours a fragment predicts its DC from come before it.
+  int8_t* types = d->referenceTypes;
   for (int plane = 0; plane < 3; ++plane) {
     const Vp3Plane& p = d->planes[plane];
+    const int across = p.fragmentsAcross;
     int lastDc[3] = {0, 0, 0};
     for (int row = 0; row < p.fragmentsDown; ++row) {
-      for (int col = 0; col < p.fragmentsAcross; ++col) {
-        const int f = p.firstFragment + row * p.fragmentsAcross + col;
-        if (!d->coded[f]) continue;
-        const int type = ReferenceType(d->mode[f]);
-        int neighbours[4] = {0, 0, 0, 0};
-        int present = 0;
-        auto consider = [&](int bit, int g) {
-          if (d->coded[g] && ReferenceType(d->mode[g]) == type) {
-            present |= 1 << bit;
-            neighbours[bit] = d->coefficients[g * 64];
-          }
-        };
-        if (col > 0) consider(0, f - 1);
-        if (row > 0) {
-          if (col > 0) consider(1, f - p.fragmentsAcross - 1);
-          consider(2, f - p.fragmentsAcross);
-          if (col + 1 < p.fragmentsAcross) consider(3, f - p.fragmentsAcross + 1);
+      const int first = p.firstFragment + row * across;
+      for (int col = 0; col < across; ++col) {
+        const int f = first + col;
+        if (!d->coded[f]) {
+          types[f] = -1;
+          continue;
         }
+        const int type = ReferenceType(d->mode[f]);
+        types[f] = static_cast<int8_t>(type);
+        // Neighbours of the same reference type: bit 0 left, bit 1
+        // lower-left, bit 2 below, bit 3 lower-right.
+        int present = 0;
+        if (col > 0) present = types[f - 1] == type;
+        if (row > 0) {
+          const int8_t* below = types + f - across;
+          if (col > 0) present |= (below[-1] == type) << 1;
+          present |= (below[0] == type) << 2;
+          if (col + 1 < across) present |= (below[1] == type) << 3;
+        }
+        int16_t* dc = &d->coefficients[f * 64];
         int prediction;
         if (present == 0) {
           prediction = lastDc[type];
         } else {
+          const int16_t* belowDc = dc - across * 64;
+          const int left = present & 1 ? dc[-64] : 0;
+          const int lowerLeft = present & 2 ? belowDc[-64] : 0;
+          const int below = present & 4 ? belowDc[0] : 0;
+          const int lowerRight = present & 8 ? belowDc[64] : 0;
           const DcWeights& w = kDcWeights[present];
-          int sum = w.left * neighbours[0] + w.lowerLeft * neighbours[1] + w.below * neighbours[2] +
-                    w.lowerRight * neighbours[3];
+          int sum = w.left * left + w.lowerLeft * lowerLeft + w.below * below + w.lowerRight * lowerRight;
           if (sum < 0) sum += (1 << w.shift) - 1;
           prediction = sum >> w.shift;
           if ((present & 7) == 7) {
-            if (Distance(prediction, neighbours[2]) > 128) {
-              prediction = neighbours[2];
-            } else if (Distance(prediction, neighbours[0]) > 128) {
-              prediction = neighbours[0];
-            } else if (Distance(prediction, neighbours[1]) > 128) {
-              prediction = neighbours[1];
+            if (Distance(prediction, below) > 128) {
+              prediction = below;
+            } else if (Distance(prediction, left) > 128) {
+              prediction = left;
+            } else if (Distance(prediction, lowerLeft) > 128) {
+              prediction = lowerLeft;
             }
           }
         }
-        int16_t& dc = d->coefficients[f * 64];
-        dc = static_cast<int16_t>(dc + prediction);
-        lastDc[type] = dc;
+        *dc = static_cast<int16_t>(*dc + prediction);
+        lastDc[type] = *dc;
         Reconstruct(d, plane, f);
       }
     }
@@ -183,15 +181,18 @@ void Vp3UpdateFrames(Vp3Decoder* d) {
       d->kernels.copyBlock(d->lastFrame + d->bufferOffset[f], d->newFrame + d->bufferOffset[f], stride);
     }
   }
+  // In the game's order the border is extended before the loop filter; the
+  // golden frame then takes its border from the filtered picture.
+  bool borderStale = false;
   if (d->filterBeforeBorder) {
     LoopFilter(d, d->lastFrame);
     ExtendBorders(d, d->lastFrame);
   } else {
     ExtendBorders(d, d->lastFrame);
-    LoopFilter(d, d->lastFrame);
+    borderStale = LoopFilter(d, d->lastFrame);
   }
   if (d->frameType == 0) {
-    std::memcpy(d->goldenFrame, d->lastFrame, d->frameBytes);
-    ExtendBorders(d, d->goldenFrame);
+    d->kernels.copyBytes(d->goldenFrame, d->lastFrame, d->frameBytes);
+    if (borderStale) ExtendBorders(d, d->goldenFrame);
   }
 }

@@ -2,6 +2,10 @@
 // end-of-block runs that carry from fragment to fragment and pass to pass.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/vp3/vp3_instance.h"
 #include "media/vp3/vp3_tables.h"
 
@@ -85,7 +89,7 @@ void DecodeToken(Vp3Decoder* d, int f, int position, const Vp3HuffmanTable* tabl
     Finish(d, f, 64);
     return;
   }
-  d->coefficients[f * 64 + at] = value;
+  d->coefficients[f * 64 + d->blockIndex[at]] = value;
   const int next = at + 1;
   d->tokenCount[f] = static_cast<uint8_t>(next);
   if (next >= 64) {
@@ -127,71 +131,156 @@ void Vp3TokenPass(Vp3Decoder* d, int position) {
 
 namespace {
 
-// Queue entries: the kind in the top two bits.
-constexpr uint32_t kEndOfBlocks = 0u << 30;  // that many fragments end here (bits 0-29)
-constexpr uint32_t kZeroRun = 1u << 30;      // the fragment goes on at the position in bits 16-21
-constexpr uint32_t kValue = 2u << 30;        // the value (bits 0-15) at the position in bits 16-21
-constexpr uint32_t kEnded = 3u << 30;        // the fragment ends with every position taken
+// Queue entries. An end-of-block entry (bit 31) ends that many fragments
+// (bits 0-29) at the position of its queue. Any other gives the position the
+// fragment goes on at (bits 16-22, 1 to 64; 64 ends it) and the value
+// (bits 0-15) to store one position before it: a token's value, or zero for
+// a zero run (whose positions are zero already).
+constexpr uint32_t kEndOfBlocks = 1u << 31;
 
-// The state of the passes, kept apart from the decoder while they run so
-// that the queue's stores are seen not to touch it.
+inline void ClearBlock(int16_t* block) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+#else
+  std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
+}
+constexpr uint32_t kEndedEntry = 64u << 16;
+
+// Lookup entries by the next kVp3TokenLookupBits bits: the bits taken (bits
+// 28-31) and a queue entry for a fragment at position 0 (the steps to where
+// it goes on in bits 16-22, the value in bits 0-15), to which the position is
+// added; or, with bit 23, which puts any position past 64, an end-of-block
+// run (bit 24; the fragments it ends, this one included, in bits 0-15) or,
+// taking no bits, a token longer than the lookup, to be read the plain way.
+constexpr int kLookupLengthShift = 28;
+constexpr uint32_t kLookupSpecial = 1u << 23;
+constexpr uint32_t kLookupEndsBlocks = 1u << 24;
+constexpr uint32_t kLookupEntry = 0xFFFFFF;
+
+// The token's effect in the lookup's form (bits taken left out), read the
+// plain way.
+uint32_t ReadTokenEntry(Vp3BitReader* r, const Vp3HuffmanTable* table, uint32_t* endOfBlockRun) {
+  uint32_t run = 0;
+  const int32_t e = ReadTokenEffect(r, &run, table);
+  if (e == kEndsBlock) {
+    *endOfBlockRun = run == kVp3RunForever ? kVp3RunForever : run + 1;
+    return kLookupSpecial | kLookupEndsBlocks;
+  }
+  const uint32_t value = static_cast<uint32_t>(e & 0xFFFF);
+  const uint32_t steps = static_cast<uint32_t>(e >> 16) + (value != 0 ? 1 : 0);
+  return steps << 16 | value;
+}
+
+// The state of the passes between plane passes.
 struct TokenReading {
   Vp3BitReader reader;
-  uint32_t endOfBlockRun;
+  uint32_t endOfBlockRun;  // fragments still to end without bits
   uint32_t* queue;
 };
 
-// Reads one token for a fragment at `position` and queues what it does; a
-// fragment that goes on is counted as due at its next position. Returns
-// whether the fragment ended.
-inline bool ReadToken(TokenReading& t, int position, const Vp3HuffmanTable* table, int* due) {
-  const int32_t e = ReadTokenEffect(&t.reader, &t.endOfBlockRun, table);
-  if (e == kEndsBlock) {
-    *t.queue++ = kEndOfBlocks | 1;
-    return true;
-  }
-  const int at = position + (e >> 16);
-  if (at >= 64) {
-    // Past the last coefficient: a value there is dropped.
-    *t.queue++ = kEnded;
-    return true;
-  }
-  const uint32_t value = static_cast<uint32_t>(e & 0xFFFF);
-  if (value == 0) {
-    *t.queue++ = kZeroRun | static_cast<uint32_t>(at) << 16;
-    ++due[at];
-    return false;
-  }
-  *t.queue++ = kValue | static_cast<uint32_t>(at) << 16 | value;
-  if (at == 63) return true;
-  ++due[at + 1];
-  return false;
-}
-
 // The fragments due at one position of one plane: `count` of them, in coded
-// order. Returns how many ended.
-inline int ReadPlanePass(TokenReading& t, int position, int count, const Vp3HuffmanTable* table, int* due) {
+// order. Each token's entry is queued and a fragment that goes on is counted
+// as due at its next position. Returns how many ended. The reader's window,
+// its bit count and the queue are kept in locals, which the stores to the
+// queue and counts cannot touch.
+int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* lookup, const Vp3HuffmanTable* table,
+                  int* due) {
   int ended = 0;
+  uint32_t* queue = t.queue;
+  uint32_t run = t.endOfBlockRun;
+  // An end-of-block run ends fragments without bits.
+  auto endRun = [&]() {
+    uint32_t n = static_cast<uint32_t>(count);
+    if (run != kVp3RunForever) {
+      if (n > run) n = run;
+      run -= n;
+    }
+    *queue++ = kEndOfBlocks | n;
+    count -= static_cast<int>(n);
+    ended += static_cast<int>(n);
+  };
+  // A token that ends its fragment at or past the last position: a value
+  // beyond it is dropped.
+  auto queueEnding = [&](uint32_t entry) {
+    *queue++ = (entry >> 16) > 64 ? kEndedEntry : entry;
+    ++ended;
+    --count;
+  };
+  if (run > 0 && count > 0) endRun();
+  uint64_t window = t.reader.window;
+  int available = t.reader.available;
+  const uint32_t at = static_cast<uint32_t>(position) << 16;
   while (count > 0) {
-    if (t.endOfBlockRun > 0) {
-      // An end-of-block run from an earlier token ends fragments without bits.
-      uint32_t n = static_cast<uint32_t>(count);
-      if (t.endOfBlockRun != kVp3RunForever) {
-        if (n > t.endOfBlockRun) n = t.endOfBlockRun;
-        t.endOfBlockRun -= n;
-      }
-      *t.queue++ = kEndOfBlocks | n;
-      count -= static_cast<int>(n);
-      ended += static_cast<int>(n);
+    if (available < kVp3TokenLookupBits) {
+      t.reader.window = window;
+      t.reader.available = available;
+      Vp3BitReaderFill(&t.reader);
+      window = t.reader.window;
+      available = t.reader.available;
+    }
+    const uint32_t e = lookup[window >> (64 - kVp3TokenLookupBits)];
+    const int length = static_cast<int>(e >> kLookupLengthShift);
+    window <<= length;
+    available -= length;
+    const uint32_t entry = (e & kLookupEntry) + at;
+    if (entry < (64u << 16)) {
+      ++due[entry >> 16];
+      *queue++ = entry;
+      --count;
       continue;
     }
-    ended += ReadToken(t, position, table, due) ? 1 : 0;
-    --count;
+    if (!(e & kLookupSpecial)) {
+      queueEnding(entry);
+      continue;
+    }
+    if (e & kLookupEndsBlocks) {
+      run = e & 0xFFFF;
+      endRun();
+      continue;
+    }
+    t.reader.window = window;
+    t.reader.available = available;
+    const uint32_t plain = ReadTokenEntry(&t.reader, table, &run);
+    window = t.reader.window;
+    available = t.reader.available;
+    if (plain & kLookupEndsBlocks) {
+      endRun();
+    } else if (plain + at < (64u << 16)) {
+      ++due[(plain + at) >> 16];
+      *queue++ = plain + at;
+      --count;
+    } else {
+      queueEnding(plain + at);
+    }
   }
+  t.reader.window = window;
+  t.reader.available = available;
+  t.queue = queue;
+  t.endOfBlockRun = run;
   return ended;
 }
 
 }  // namespace
+
+void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup) {
+  constexpr int kBits = kVp3TokenLookupBits;
+  static_assert(kBits < 16, "the bits taken must fit their field");
+  for (uint32_t bits = 0; bits < (1u << kBits); ++bits) {
+    // The pattern followed by zero bits: an entry is kept only where the
+    // token ends within the pattern, so the bits after it never matter.
+    Vp3BitReader r = {nullptr, nullptr, static_cast<uint64_t>(bits) << (64 - kBits), 64, 0};
+    uint32_t run = 0;
+    uint32_t e = ReadTokenEntry(&r, table, &run);
+    const int taken = 64 - r.available;
+    if (taken > kBits || ((e & kLookupEndsBlocks) && (run == kVp3RunForever || run > 0xFFFF))) {
+      lookup[bits] = kLookupSpecial;
+      continue;
+    }
+    if (e & kLookupEndsBlocks) e |= run;
+    lookup[bits] = e | static_cast<uint32_t>(taken) << kLookupLengthShift;
+  }
+}
 
 // Tokens come position by position, and within a position in coded order,
 // luma fragments first (the coded list holds the planes in order). How many
@@ -223,51 +312,53 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       d->lumaTable = static_cast<int>(Vp3ReadBits(&t.reader, 4));
       d->chromaTable = static_cast<int>(Vp3ReadBits(&t.reader, 4));
     }
-    const int group = TableGroup(p);
+    const int luma = TableGroup(p) + d->lumaTable;
+    const int chroma = TableGroup(p) + d->chromaTable;
     start[p] = t.queue;
-    open -= ReadPlanePass(t, p, lumaDue[p], &d->huffman[group + d->lumaTable], lumaDue);
-    open -= ReadPlanePass(t, p, chromaDue[p], &d->huffman[group + d->chromaTable], chromaDue);
+    open -= ReadPlanePass(t, p, lumaDue[p], d->tokenLookup[luma], &d->huffman[luma], lumaDue);
+    open -= ReadPlanePass(t, p, chromaDue[p], d->tokenLookup[chroma], &d->huffman[chroma], chromaDue);
     passes = p + 1;
   }
   start[passes] = t.queue;
   d->reader = t.reader;
   d->endOfBlockRun = t.endOfBlockRun;
   // Fragment by fragment. `left[p]` counts the fragments still to end in the
-  // end-of-block entry at the head of position p.
-  uint32_t* head[64];
-  uint32_t left[64];
+  // end-of-block entry at the head of position p. A fragment that takes
+  // position 63 meets the end-of-block entry that heads position 64 and
+  // ends there with every position taken.
+  uint32_t* head[65];
+  uint32_t left[65];
   for (int p = 0; p < passes; ++p) {
     head[p] = start[p];
     left[p] = 0;
   }
+  uint32_t lastPosition = kEndOfBlocks;
+  head[64] = &lastPosition;
+  const uint8_t* blockIndex = d->blockIndex;
+  const int32_t* codedList = d->codedList;
+  int16_t* blocks = d->coefficients;
+  uint8_t* tokenPosition = d->tokenPosition;
+  uint8_t* tokenCount = d->tokenCount;
   for (int i = 0; i < d->codedCount; ++i) {
-    const int f = d->codedList[i];
-    int16_t* coefficients = &d->coefficients[f * 64];
-    d->kernels.clearCoefficients(coefficients);
+    const int f = codedList[i];
+    int16_t* coefficients = &blocks[f * 64];
+    ClearBlock(coefficients);
     int position = 0;
-    int count = 64;
     for (;;) {
       const uint32_t entry = *head[position];
-      const uint32_t kind = entry & (3u << 30);
-      if (kind == kEndOfBlocks) {
-        if (left[position] == 0) left[position] = entry & ((1u << 30) - 1);
+      if (entry & kEndOfBlocks) {
+        if (position == 64) break;
+        if (left[position] == 0) left[position] = entry & ~kEndOfBlocks;
         if (--left[position] == 0) ++head[position];
-        count = position;
         break;
       }
       ++head[position];
-      if (kind == kEnded) break;
-      const int at = static_cast<int>((entry >> 16) & 63);
-      if (kind == kZeroRun) {
-        position = at;
-        continue;
-      }
-      coefficients[at] = static_cast<int16_t>(entry & 0xFFFF);
-      if (at == 63) break;
-      position = at + 1;
+      const int next = static_cast<int>(entry >> 16);
+      coefficients[blockIndex[next - 1]] = static_cast<int16_t>(entry & 0xFFFF);
+      position = next;
     }
-    d->tokenPosition[f] = 64;
-    d->tokenCount[f] = static_cast<uint8_t>(count);
+    tokenPosition[f] = 64;
+    tokenCount[f] = static_cast<uint8_t>(position);
   }
   d->openCount = 0;
 }

@@ -132,6 +132,7 @@ void HeadlessWaveCapture(const BYTE* bytes, DWORD count) {
 }
 
 void HeadlessAudioRun() {
+  if (playing) return;  // a callback's own message calls: the outer play goes on
   std::uint64_t due;
   std::uint64_t minute;
   {
@@ -146,10 +147,19 @@ void HeadlessAudioRun() {
     device.clockFrames = total;
     minute = 60ull * device.format.nSamplesPerSec;
   }
-  // What the queue cannot cover was silence. A long jump of the clock plays
-  // at most a minute: the rest is let pass unplayed, so a jump of hours costs
-  // no more than a minute of sound.
-  PlayFrames(due < minute ? due : minute);
+  // What the queue cannot cover was silence, and the capture keeps it, so
+  // that its frame n sounded n / rate seconds after the open. A long jump of
+  // the clock plays at most a minute: the rest is let pass unplayed, so a jump
+  // of hours costs no more than a minute of sound.
+  const std::uint64_t frames = due < minute ? due : minute;
+  const DWORD played = PlayFrames(frames);
+  if (played < frames) {
+    std::lock_guard<std::mutex> lock(WaveDeviceMutex());
+    const WAVEFORMATEX& f = WaveDevice().format;
+    const std::vector<BYTE> silence(static_cast<std::size_t>(frames - played) * f.nBlockAlign,
+                                    f.wBitsPerSample == 8 ? 0x80 : 0);
+    if (WaveDevice().open) HeadlessWaveCapture(silence.data(), static_cast<DWORD>(silence.size()));
+  }
 }
 
 DWORD HeadlessAudioPlay(DWORD frames) { return PlayFrames(frames); }

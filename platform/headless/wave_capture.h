@@ -3,9 +3,10 @@
 // written as a WAV file. With FELTMOOR_AUDIO_WAV=path set, the capture is also
 // written there each time the device closes and when the program ends.
 //
-// The device plays when HeadlessAudioRun is called: the virtual Sleep calls it,
-// and so should anything else that lets virtual time pass. Finished buffers are
-// reported on the calling thread, so runs are deterministic. Tests can instead
+// The device plays when HeadlessAudioRun is called: the virtual Sleep and every
+// message fetch call it, and so should anything else that lets virtual time
+// pass. Finished buffers are reported on the calling thread, so runs are
+// deterministic. Tests can instead
 // take the clock out of it (HeadlessAudioSetClockDriven(false)) and play an
 // exact number of frames with HeadlessAudioPlay.
 #pragma once
@@ -16,7 +17,9 @@
 #include "platform/wave_out.h"
 
 // Plays what the virtual clock says is due since the device opened or last
-// played (nothing when the clock does not drive the device).
+// played (nothing when the clock does not drive the device). What no queued
+// buffer covers is captured as silence, so the capture is a timeline from
+// the open.
 void HeadlessAudioRun();
 // Plays exactly frames sample frames now; returns the frames taken from buffers
 // (the rest, with nothing queued, was silence).

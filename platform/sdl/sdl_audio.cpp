@@ -96,11 +96,11 @@ bool StartAudio() {
   return true;
 }
 
-}  // namespace
-
 // Once no device could be found or opened, the run stays silent: the
 // system's audio library is not asked (and does not complain) again.
 bool noDevice = false;
+
+}  // namespace
 
 UINT SdlWaveDeviceCount() {
   if (noDevice || !StartAudio()) return 0;
@@ -135,6 +135,12 @@ MMRESULT SdlWaveOpen(const WAVEFORMATEX& format) {
     noDevice = true;
     ReportNoDevice(SDL_GetError());
     return MMSYSERR_ALLOCATED;
+  }
+  {
+    // The audio thread may take a whole buffer of SDL's at any moment: two of
+    // them ahead of the position are safe from it.
+    std::lock_guard<std::mutex> lock(WaveDeviceMutex());
+    WaveDevice().writeAheadFrames = 2u * have.samples;
   }
   SDL_PauseAudioDevice(sdlDevice, 0);
   return MMSYSERR_NOERROR;

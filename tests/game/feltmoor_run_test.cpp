@@ -186,7 +186,8 @@ TEST(FeltmoorRun, ClosingTheWindowQuitsPromptlyAfterSaving) {
     int quitBy;  // virtual ms
   } kCases[] = {
       {"menu", {}, 6500, 6700},
-      {"movie", {"--movie", "3"}, 800, 1000},
+      // A movie's soundtrack drains the device's two buffers (up to 523 ms) on the way out.
+      {"movie", {"--movie", "3"}, 800, 1400},
       {"match", {"--match", "hall=5"}, 1000, 1200},
       // The splash sleeps on; the close is handled when it ends at 6000 (the
       // music started just then drains its two device buffers on the way out).
@@ -213,7 +214,7 @@ TEST(FeltmoorRun, EveryHallLoadsItsTableAndItsOwnPicture) {
   for (int hall = 0; hall < 6; ++hall) {
     RunSpec spec = Spec("hall" + std::to_string(hall));
     spec.args = {"--match", "hall=" + std::to_string(hall) + ",seed=11"};
-    spec.script = "1000 frame hall.png\n1500 key 0\n";
+    spec.script = "1000 frame hall.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n";
     const GameRun r = RunGame(spec);
     ASSERT_EQ(r.exitCode, 0) << hall << r.stderrText;
     const int start = Find(r, "match_start");
@@ -236,7 +237,7 @@ TEST(FeltmoorRun, TheSeedChoosesTheRack) {
   auto rack = [](const char* name, const char* seed) {
     RunSpec spec = Spec(name);
     spec.args = {"--match", std::string("game=nine,mode=practice,seed=") + seed};
-    spec.script = "1000 frame rack.png\n1500 key 0\n";
+    spec.script = "1000 frame rack.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n";
     const GameRun r = RunGame(spec);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     return Frame(r, "rack.png");
@@ -250,7 +251,7 @@ TEST(FeltmoorRun, TheSeedChoosesTheRack) {
 TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
   RunSpec spec = Spec("match_options");
   spec.args = {"--match", "game=straight,mode=computer,hall=3,race=25,level=9"};
-  spec.script = "500 key 0\n";
+  spec.script = "500 key 0\n600 key up\n700 key action\n800 key home\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string start = FirstLine(r, "match_start");
@@ -260,7 +261,7 @@ TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
   for (const char* bad : {"game=snooker", "hall=6", "level=15", "mode=solo", "race=x", "colour=red", "hall"}) {
     RunSpec refused = Spec("match_bad");
     refused.args = {"--match", bad};
-    refused.script = "100 key 0\n";
+    refused.script = "100 key 0\n200 key up\n300 key action\n400 key home\n";
     const GameRun b = RunGame(refused);
     EXPECT_EQ(b.exitCode, 2) << bad;
     EXPECT_TRUE(b.log.empty()) << bad;
@@ -289,7 +290,7 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   EXPECT_EQ(cut.exitCode, 0);
   const std::string ended = FirstLine(cut, "movie");
   EXPECT_TRUE(Has(ended, "\"played\":true")) << ended;
-  EXPECT_LE(Int(ended, "t"), 700);
+  EXPECT_LE(Int(ended, "t"), 500 + 523 + 100);  // the key, then the soundtrack's two device buffers drained
 
   spec.name = "movie7";
   spec.args = {"--movie", "7"};
@@ -313,9 +314,9 @@ TEST(FeltmoorRun, MissingOrCutContentStillBootsAndQuits) {
     const char* script;
   } kCases[] = {
       {"empty_boot", empty, {}, "7000 frame menu.png\n7500 key left\n7600 key action\n"},
-      {"empty_match", empty, {"--match", "hall=3"}, "1000 frame m.png\n1500 key 0\n"},
+      {"empty_match", empty, {"--match", "hall=3"}, "1000 frame m.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n"},
       {"empty_movie", empty, {"--movie", "0"}, "100 key back\n"},
-      {"cut_hall", content, {"--match", "hall=1"}, "1000 frame m.png\n1500 key 0\n"},
+      {"cut_hall", content, {"--match", "hall=1"}, "1000 frame m.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n"},
       {"cut_movie", content, {"--movie", "2"}, "3000 frame m.png\n"},
   };
   for (const auto& c : kCases) {

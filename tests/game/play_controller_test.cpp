@@ -10,6 +10,7 @@
 #include "game/placement_states.h"
 #include "game/shot_state.h"
 #include "game/view_states.h"
+#include "simulation/racks.h"
 #include "simulation/referee.h"
 #include "simulation/shot_run.h"
 #include "tests/game/play_harness.h"
@@ -112,20 +113,14 @@ TEST_F(PlayControllerTest, AMinuteOfStrokeIsStillTheFastestShot) { EXPECT_EQ(Spe
 TEST_F(PlayControllerTest, AShortPressGivesNoShotAndChangesNothingAfter) {
   const long long plain = SpeedOfHold(*this, 800, false);
   ASSERT_GT(plain, 0);
-  delete controller;
-  controller = nullptr;
-  TearDown();
-  SetUp();
+  NewMatch();
   PlayScript s;
   s.Hold(kKeySoft2, kAimingAt, 150);
   s.Until(kAimingAt + 300);
   Run(s);
   EXPECT_TRUE(Events("shot").empty());
   EXPECT_EQ(match.cueDistance, 2 << 16);
-  delete controller;
-  controller = nullptr;
-  TearDown();
-  SetUp();
+  NewMatch();
   const long long after = SpeedOfHold(*this, 800, true);
   EXPECT_NEAR(static_cast<double>(after), static_cast<double>(plain), plain * 0.05);
 }
@@ -190,7 +185,7 @@ TEST_F(PlayControllerTest, ViewKeysReturnTheCameraExactly) {
   s.Probe(t + 1100, [&] { after = PoseOf(*controller->camera); });
   t += 1200;
   CameraPose panned{}, afterPan{}, heldShort{};
-  s.Key(kKeyHome, t);
+  s.Key(kKeyHomeKey, t);
   s.Hold(kKeyRightArrow, t + 100, 400);
   s.Probe(t + 560, [&] { heldShort = PoseOf(*controller->camera); });
   s.Hold(kKeyRightArrow, t + 600, 1500);
@@ -415,6 +410,67 @@ TEST_F(RulesTest, ButtonMappingsByGameState) {
     EXPECT_EQ(controller->freeMove->freePlacement, r.mode == PlayPractice ? 1 : 0);
     EXPECT_EQ(controller->ballInHand->freePlacement, r.mode == PlayPractice ? 1 : 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlayControllerTest, TheEightIsCalledBeforeItIsShot) {
+  MakeController();
+  controller->CreateStates();
+  controller->LoadButtonBar();
+  controller->CreateHudWindows();
+  RackBalls(GameEightBall);
+  for (int n = 1; n <= 7; ++n) tableBalls[n].state = kPocketed;
+  match.groupOwner = 1;  // side 0 owns the solids, all pocketed
+  match.shooter = 0;
+  match.flags = 0;
+  controller->current = controller->aim;
+  controller->StartTurn();
+  EXPECT_EQ(controller->current, controller->callPocket);
+  EXPECT_TRUE(controller->pocketCallPending);
+  EXPECT_EQ(controller->mapping[5], 7);  // the call-pocket button
+  PlayScript s;
+  s.Key(kKeyUpArrow, 100);  // indicator 0 -> 5: pocket 4
+  s.Key(kKeyEnd, 300);      // aim
+  s.Hold(kKeySoft2, 500, 800);
+  s.Until(1400);
+  harness.events = s.Build(0);
+  for (InputEvent& e : harness.events) e.time += t0;
+  PlayHarness::active = &harness;
+  while (!controller->quit) controller->RunPass();
+  const auto shots = Events("shot");
+  ASSERT_EQ(shots.size(), 1u);
+  EXPECT_EQ(Field(shots[0], "call"), 4);
+  EXPECT_EQ(calledEightPocket, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RulesTest, TheCalledPocketsBoxIsDrawnWhileTheCallIsPending) {
+  controller->current = controller->callPocket;
+  controller->pocketCallPending = 1;
+  controller->callPocket->selected = 0;
+  controller->redraw = kRedrawPresent;
+  controller->DrawFrame();
+  // Logical (x, y) is panel column y, row 219 - x; the box spans (x - 3, y - 3)-(x + 3, y + 3).
+  auto pixel = [&](int x, int y) {
+    const auto* rows = reinterpret_cast<const std::uint16_t*>(device.backBuffer);
+    return rows[(219 - x) * 176 + y];
+  };
+  EXPECT_EQ(pixel(13, 35), 0xFFE0);
+  EXPECT_EQ(pixel(10, 32), 0xFFE0);
+  EXPECT_EQ(pixel(15, 37), 0xFFE0);
+  EXPECT_NE(pixel(13, 45), 0xFFE0);
+  // Without a pending call: no box.
+  std::memset(device.backBuffer, 0, 176 * 220 * 2);
+  controller->pocketCallPending = 0;
+  controller->redraw = kRedrawPresent;
+  controller->DrawFrame();
+  EXPECT_NE(pixel(13, 35), 0xFFE0);
 }
 
 }  // namespace

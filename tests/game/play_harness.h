@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <deque>
@@ -47,7 +48,7 @@ class CountingDevice : public RecordingDevice {
 constexpr std::uint32_t kTickMs = 21;
 
 // Default bindings of the handset's keys.
-constexpr std::uint32_t kKeySoft2 = 0x71, kKeyEnd = 0x73, kKeyHome = 0x5B, kKeyBack = 0x1B, kKeyAction = 0x0D;
+constexpr std::uint32_t kKeySoft2 = 0x71, kKeyEnd = 0x73, kKeyHomeKey = 0x5B, kKeyBack = 0x1B, kKeyAction = 0x0D;
 constexpr std::uint32_t kKeyUpArrow = 0x26, kKeyDownArrow = 0x28, kKeyLeftArrow = 0x25, kKeyRightArrow = 0x27;
 
 class PlayScript {
@@ -140,7 +141,19 @@ struct PlayFixture : ::testing::Test {
 
   void SetUp() override {
     StartHeadlessSimulation(false);
+    NewMatch();
+    SetHostFolders(FELTMOOR_CONTENT_DIR, "");
+    const WCHAR* base = ProgramFolder();
+    for (int i = 0; base[i] && i < 255; ++i) device.baseFolder[i] = base[i];
+    device.Init(nullptr, 176, 220, 16, nullptr);
+  }
+  // A fresh match of 8-Ball between two players, the same rack every time.
+  void NewMatch() {
+    delete controller;
+    controller = nullptr;
+    CloseRunLog();
     VirtualClockSet(t0);
+    SeedRandom();
     defaultKeyList = GXGetDefaultKeys(2);
     defaultKeyList.vkC = 0x72;
     SetDefaultPreferences();
@@ -153,11 +166,9 @@ struct PlayFixture : ::testing::Test {
     playMode = PlayTwoPlayers;
     cueStickShown = 0;
     shotRunning = 0;
-    SetHostFolders(FELTMOOR_CONTENT_DIR, "");
-    const WCHAR* base = ProgramFolder();
-    for (int i = 0; base[i] && i < 255; ++i) device.baseFolder[i] = base[i];
-    device.Init(nullptr, 176, 220, 16, nullptr);
-    logPath = ::testing::TempDir() + "play_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+    // One file per process and test: other test runs may share the folder.
+    logPath = ::testing::TempDir() + "play_" + std::to_string(getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
     OpenRunLog(logPath.c_str());
   }
   void TearDown() override {

@@ -44,6 +44,10 @@ class Script {
     text_ << (t0_ + t) << ' ' << step << '\n';
     return *this;
   }
+  // Leaves the match through the in-game menu: "0", up to Quit Match, yes.
+  Script& Leave(long long t) {
+    return At(t, "key 0").At(t + 100, "key up").At(t + 200, "key action").At(t + 300, "key home");
+  }
   std::string Text() const { return text_.str(); }
 
  private:
@@ -89,7 +93,7 @@ TEST(PlayRun, OpeningFlightTakesFourSecondsAndZipEndsIt) {
   const GameRun r = Play("opening", kEightTwo, [](Script& s) {
     s.At(1000, "hold soft2 800");  // in the flight: no shot
     s.At(3900, "frame moving.png").At(4100, "frame still1.png").At(4600, "frame still2.png");
-    s.At(5000, "key 0");
+    s.Leave(5000);
   }, true);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto commands = Events(r, "command");
@@ -103,7 +107,7 @@ TEST(PlayRun, OpeningFlightTakesFourSecondsAndZipEndsIt) {
   const GameRun zipped = Play("opening_zip", kEightTwo, [](Script& s) {
     s.At(2000, "key action");
     s.At(2200, "hold soft2 800");  // aiming already
-    s.At(4000, "key 0");
+    s.Leave(4000);
   });
   ASSERT_EQ(zipped.exitCode, 0) << zipped.stderrText;
   const int aim = Find(zipped, "command", "\"id\":11");
@@ -117,7 +121,7 @@ TEST(PlayRun, TipsAndAStrokeGiveTheShot) {
     s.At(kAim, "key 7").At(kAim + 100, "key 7").At(kAim + 200, "key 7");
     s.At(kAim + 300, "key 5").At(kAim + 400, "key 5");
     s.At(kAim + 500, "hold soft2 800");
-    s.At(kAim + 1400, "key 0");
+    s.Leave(kAim + 1400);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto shots = Events(r, "shot");
@@ -134,17 +138,17 @@ TEST(PlayRun, TipsAndAStrokeGiveTheShot) {
 
 TEST(PlayRun, LongHoldsGiveTheFastestShotAndTheTipStopsAtItsBound) {
   const GameRun three = Play("stroke_3s", kEightTwo, [](Script& s) {
-    s.At(kAim, "hold soft2 3000").At(kAim + 3500, "key 0");
+    s.At(kAim, "hold soft2 3000").Leave(kAim + 3500);
   });
   ASSERT_EQ(Events(three, "shot").size(), 1u);
   EXPECT_EQ(Int(Events(three, "shot")[0], "speed"), kFastest);
   const GameRun minute = Play("stroke_60s", kEightTwo, [](Script& s) {
-    s.At(kAim, "hold soft2 60000").At(kAim + 60500, "key 0");
+    s.At(kAim, "hold soft2 60000").Leave(kAim + 60500);
   });
   ASSERT_EQ(Events(minute, "shot").size(), 1u);
   EXPECT_EQ(Int(Events(minute, "shot")[0], "speed"), kFastest);
   const GameRun tip = Play("tip_5s", kEightTwo, [](Script& s) {
-    s.At(kAim, "hold 7 5000").At(kAim + 5100, "hold soft2 800").At(kAim + 6000, "key 0");
+    s.At(kAim, "hold 7 5000").At(kAim + 5100, "hold soft2 800").Leave(kAim + 6000);
   });
   ASSERT_EQ(Events(tip, "shot").size(), 1u);
   EXPECT_EQ(Int(Events(tip, "shot")[0], "tipSide"), 49136);
@@ -153,11 +157,11 @@ TEST(PlayRun, LongHoldsGiveTheFastestShotAndTheTipStopsAtItsBound) {
 
 TEST(PlayRun, AShortPressIsNoStrokeAndChangesNothing) {
   const GameRun plain = Play("stroke_plain", kEightTwo, [](Script& s) {
-    s.At(kAim + 1000, "hold soft2 800").At(kAim + 2000, "key 0");
+    s.At(kAim + 1000, "hold soft2 800").Leave(kAim + 2000);
   });
   const GameRun tapped = Play("stroke_tapped", kEightTwo, [](Script& s) {
     s.At(kAim, "hold soft2 150").At(kAim + 400, "key soft2");
-    s.At(kAim + 1000, "hold soft2 800").At(kAim + 2000, "key 0");
+    s.At(kAim + 1000, "hold soft2 800").Leave(kAim + 2000);
   });
   ASSERT_EQ(Events(plain, "shot").size(), 1u);
   ASSERT_EQ(Events(tapped, "shot").size(), 1u);
@@ -177,7 +181,7 @@ TEST(PlayRun, EveryShotHasItsVerdictAndTheNextTurnFlies) {
       s.At(t, "hold soft2 1200");
       s.At(t + 1500, "key action");  // the verdict at once
     }
-    s.At(t + 500, "key 0");
+    s.Leave(t + 500);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto shots = Events(r, "shot");
@@ -214,7 +218,7 @@ TEST(PlayRun, AfterAShotThatEndsByItselfTheFlightTakesFifteenHundredMs) {
   const GameRun r = Play("flight_1500", kEightTwo, [](Script& s) {
     s.At(kAim, "hold soft2 400");
     for (long long t = kFrom; t < kTo; t += kStep) s.At(t, "frame f" + std::to_string(t) + ".png");
-    s.At(kTo, "key 0");
+    s.Leave(kTo);
   }, true);
   ASSERT_EQ(Events(r, "verdict").size(), 1u);
   const long long v = T(Events(r, "verdict")[0]) - t0;
@@ -243,7 +247,7 @@ TEST(PlayRun, ViewKeysBringTheCameraBackExactly) {
     for (int i = 0; i < 3; ++i) s.At(t + 40 * i, "key 2");
     s.At(t + 200, "frame d1.png");
     for (int i = 0; i < 3; ++i) s.At(t + 300 + 40 * i, "key 1");
-    s.At(t + 500, "frame d2.png").At(t + 600, "key 0");
+    s.At(t + 500, "frame d2.png").Leave(t + 600);
   }, true);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const Image before = Frame(r, "a0.png");
@@ -268,7 +272,7 @@ TEST(PlayRun, ButtonBarTapsBecomeCommands) {
     s.At(kAim + 2000, "hold soft2 1500");
     for (int i = 0; i < 5; ++i) s.At(kAim + 3550 + 30 * i, "tap " + std::to_string(22 + 46 * i) + " 166");
     s.At(kAim + 4000, "key action");
-    s.At(kAim + 4100, "key 0");
+    s.Leave(kAim + 4100);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   std::vector<long long> ids = CommandIds(r);
@@ -293,7 +297,7 @@ TEST(PlayRun, ButtonBarTapsBecomeCommands) {
     s.At(kAim + 200, "key end");
     s.At(kAim + 400, "hold soft2 1000").At(kAim + 1600, "key action");
     s.At(kAim + 1600 + 1800, "tap 22 166");
-    s.At(kAim + 1600 + 2000, "key 0");
+    s.Leave(kAim + 1600 + 2000);
   });
   ASSERT_EQ(p.exitCode, 0) << p.stderrText;
   const std::vector<long long> pids = CommandIds(p);
@@ -309,10 +313,205 @@ TEST(PlayRun, AShotWaitsWhileTheScreenIsTaken) {
     s.At(kAim, "hold soft2 1500");
     s.At(kAim + 1700, "deactivate");
     s.At(kAim + 1700 + 15000, "activate");
-    s.At(kAim + 1700 + 25000, "key 0");
+    s.Leave(kAim + 1700 + 25000);
   });
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   const auto verdicts = Events(r, "verdict");
   ASSERT_EQ(verdicts.size(), 1u);
   EXPECT_GT(T(verdicts[0]), t0 + kAim + 1700 + 15000);
+}
+
+namespace {
+
+const std::string kVsComputer = "game=nine,mode=computer,level=8,race=2,hall=0,seed=3";
+
+// The player holds the stroke key now and then; the computer plays its turns.
+GameRun PlayMatchAgainstTheComputer(const std::string& name, bool zipInComputerTurns) {
+  return Play(name, kVsComputer, [&](Script& s) {
+    for (int i = 0; i < 300; ++i) {
+      const long long t = kAim + 100 + 4000LL * i;
+      s.At(t, "hold soft2 1500");
+      if (zipInComputerTurns) s.At(t + 2500, "key action").At(t + 3000, "key action");
+    }
+  });
+}
+
+// From each `computer_turn` to the computer's `shot`: the presentation's length.
+void ExpectComputerTurnsTakeTheirTime(const GameRun& r) {
+  int turns = 0;
+  for (int i = Find(r, "computer_turn"); i >= 0; i = Find(r, "computer_turn", "", i + 1)) {
+    const std::string& turn = r.log[static_cast<std::size_t>(i)];
+    const int shot = Find(r, "shot", "", i);
+    ASSERT_GT(shot, i);
+    const std::string& strike = r.log[static_cast<std::size_t>(shot)];
+    EXPECT_EQ(Int(strike, "shooter"), 1);
+    const bool inHand = Has(turn, "\"ballInHand\":true");
+    EXPECT_GE(T(strike) - T(turn), inHand ? 2442 : 1761) << turn;
+    EXPECT_LT(T(strike) - T(turn), inHand ? 2442 + 200 : 1761 + 200) << turn;
+    ++turns;
+  }
+  EXPECT_GT(turns, 0);
+}
+
+}  // namespace
+
+TEST(PlayRun, AWholeMatchAgainstTheComputer) {
+  const GameRun r = PlayMatchAgainstTheComputer("vs_computer", false);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto shots = Events(r, "shot");
+  ASSERT_EQ(Events(r, "verdict").size(), shots.size());
+  for (int i = Find(r, "shot"); i >= 0; i = Find(r, "shot", "", i + 1)) {
+    const int verdict = Find(r, "verdict", "", i);
+    ASSERT_GT(verdict, i);
+    const int next = Find(r, "shot", "", i + 1);
+    if (next >= 0) {
+      EXPECT_LT(verdict, next);
+    }
+  }
+  const auto games = Events(r, "game_over");
+  const auto over = Events(r, "match_over");
+  ASSERT_EQ(over.size(), 1u);
+  const long long winner = Int(over[0], "winner");
+  EXPECT_TRUE(Has(over[0], winner == 0 ? "\"games\":[2," : ",2]")) << over[0];
+  long long wins[2] = {0, 0};
+  for (const std::string& g : games) ++wins[Int(g, "winner") & 1];
+  EXPECT_EQ(wins[winner], 2);
+  EXPECT_EQ(games.size(), static_cast<std::size_t>(wins[0] + wins[1]));
+  EXPECT_EQ(Str(r.log.back(), "event"), "quit");
+  ExpectComputerTurnsTakeTheirTime(r);
+}
+
+TEST(PlayRun, ZipInTheComputersTurnShortensNothing) {
+  const GameRun r = PlayMatchAgainstTheComputer("vs_computer_zip", true);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ExpectComputerTurnsTakeTheirTime(r);
+}
+
+TEST(PlayRun, TheBreakerPlacesTheCueBallThenShoots) {
+  const std::string vs = "game=nine,mode=computer,hall=0,seed=3";
+  const GameRun r = Play("ball_in_hand", vs, [](Script& s) {
+    s.At(kAim, "frame before.png").At(kAim + 100, "key talk");
+    s.At(kAim + 200, "hold left 250").At(kAim + 600, "frame early.png");  // under 300 ms: nothing moves
+    s.At(kAim + 700, "hold up 3000").At(kAim + 3800, "frame moved.png");
+    s.At(kAim + 3900, "key end").At(kAim + 4000, "hold soft2 1000").Leave(kAim + 5200);
+  }, true);
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  EXPECT_GE(Find(r, "command", "\"id\":10"), 0);
+  EXPECT_EQ(Events(r, "shot").size(), 1u);
+  EXPECT_TRUE(SameScene(Frame(r, "before.png"), Frame(r, "early.png")));
+  EXPECT_FALSE(SameScene(Frame(r, "before.png"), Frame(r, "moved.png")));
+}
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const fs::path& p) {
+  const std::string t = ReadText(p);
+  return std::vector<std::uint8_t>(t.begin(), t.end());
+}
+
+}  // namespace
+
+TEST(PlayRun, HoldingAQuickPlayGameWritesItsFile) {
+  const std::string vs = "game=nine,mode=computer,hall=0,seed=3,race=3";
+  const GameRun r = Play("hold", vs, [](Script& s) {
+    s.At(kAim, "hold soft2 1200").At(kAim + 1500, "key action");  // a shot first
+    s.At(kAim + 9000, "key 0").At(kAim + 9100, "key down").At(kAim + 9200, "key action");
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const int hold = Find(r, "hold");
+  ASSERT_GE(hold, 0);
+  EXPECT_EQ(Str(r.log[static_cast<std::size_t>(hold)], "file"), "QPSave.usr.usr");
+  EXPECT_GE(Find(r, "save", "\"file\":\"QPSave.usr.usr\",\"bytes\":2892", hold), hold);
+  EXPECT_TRUE(Events(r, "match_over").empty());
+  const std::vector<std::uint8_t> f = Bytes(r.folder / "home" / "QPSave.usr.usr");
+  ASSERT_EQ(f.size(), 2892u);
+  EXPECT_EQ((std::vector<std::uint8_t>(f.begin(), f.begin() + 8)), (std::vector<std::uint8_t>{0x10, 0x10, 0x10, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(f[720], 0x55);
+  EXPECT_EQ(f[721], 0xAA);
+  EXPECT_EQ(f[8 + 776 - 1], 0);  // the stream's last bytes are not written: zero
+  EXPECT_EQ(f[784 + 12], 3);     // the set-up's race
+  EXPECT_EQ(f[784 + 18], 0);     // the hall
+  for (std::size_t i = 804; i < f.size(); ++i) ASSERT_EQ(f[i], 0) << i;
+  const std::vector<std::uint8_t> prefs = Bytes(r.folder / "home" / "fmPrefs.dat");
+  ASSERT_EQ(prefs.size(), 138u);
+  EXPECT_EQ(prefs[21], 1);
+}
+
+TEST(PlayRun, QuitAsksOutsidePracticeAndConcedes) {
+  const std::string vs = "game=nine,mode=computer,hall=0,seed=3,race=3";
+  // No: the match goes on; then yes: conceded to the computer.
+  const GameRun r = Play("quit", vs, [](Script& s) {
+    s.At(kAim, "key 0").At(kAim + 100, "key up").At(kAim + 200, "key action").At(kAim + 300, "key back");
+    s.At(kAim + 2200, "hold soft2 1000");  // after the flight the menu's close starts
+    s.Leave(kAim + 9000);
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto messages = Events(r, "message");
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(Int(messages[0], "id"), 1006);
+  EXPECT_EQ(Str(messages[0], "text"), "The game is not over.  Are you sure you want to Quit?");
+  EXPECT_GE(Events(r, "shot").size(), 1u);  // played on after No
+  const auto over = Events(r, "match_over");
+  ASSERT_EQ(over.size(), 1u);
+  EXPECT_EQ(Int(over[0], "winner"), 1);
+  EXPECT_TRUE(Has(over[0], "\"games\":[0,3]")) << over[0];
+
+  const GameRun p = Play("quit_practice", "game=eight,mode=practice,hall=0", [](Script& s) {
+    s.At(kAim, "key 0").At(kAim + 100, "key up").At(kAim + 200, "key action");
+  });
+  ASSERT_EQ(p.exitCode, 0) << p.stderrText;
+  EXPECT_TRUE(Events(p, "message").empty());
+}
+
+TEST(PlayRun, ResignGivesTheGameToTheOtherSide) {
+  const std::string two = "game=nine,mode=two,hall=0,seed=3,race=2";
+  const GameRun r = Play("resign", two, [](Script& s) {
+    // Resume, hold, Resign: two downs.
+    s.At(kAim, "key 0").At(kAim + 100, "key down").At(kAim + 200, "key down").At(kAim + 300, "key action");
+    s.Leave(kAim + 2000);
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto games = Events(r, "game_over");
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(Int(games[0], "winner"), 1);
+}
+
+TEST(PlayRun, TheKeyMapWhileStarIsHeld) {
+  auto run = [](const std::string& name, const std::string& options) {
+    return Play(name, options, [](Script& s) {
+      s.At(kAim, "frame before.png").At(kAim + 100, "hold star 1000").At(kAim + 600, "frame map.png");
+      s.At(kAim + 1400, "frame after.png");
+      s.At(kAim + 1600, "hold soft2 1500").At(kAim + 3200, "hold star 300").At(kAim + 3300, "frame shot.png");
+      s.Leave(kAim + 3600);
+    }, true);
+  };
+  const GameRun a = run("keymap_garage", kEightTwo);
+  const GameRun b = run("keymap_deeppockets", "game=nine,mode=two,hall=3");
+  ASSERT_EQ(a.exitCode, 0) << a.stderrText;
+  ASSERT_EQ(b.exitCode, 0) << b.stderrText;
+  const Image map = Frame(a, "map.png");
+  EXPECT_FALSE(map == Frame(a, "before.png"));
+  EXPECT_TRUE(map == Frame(b, "map.png"));  // the same picture in every hall and game
+  EXPECT_TRUE(Frame(a, "after.png") == Frame(a, "before.png"));
+  EXPECT_FALSE(Frame(a, "shot.png") == map);  // during a shot star does nothing
+}
+
+TEST(PlayRun, ReRunReplaysTheLastShotFromTheTableBeforeIt) {
+  const std::string two = "game=nine,mode=two,hall=0,seed=5,race=3";
+  const GameRun r = Play("rerun", two, [](Script& s) {
+    s.At(kAim, "key 7").At(kAim + 100, "hold soft2 1500").At(kAim + 1800, "key action");
+    s.At(kAim + 3600, "key 3");
+    s.At(kAim + 6000, "key action");
+    s.Leave(kAim + 8000);
+  });
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const auto shots = Events(r, "shot");
+  const auto verdicts = Events(r, "verdict");
+  ASSERT_EQ(shots.size(), 2u);
+  ASSERT_EQ(verdicts.size(), 2u);
+  EXPECT_GE(Find(r, "command", "\"id\":18"), 0);
+  for (const char* k : {"shooter", "speed", "tipSide", "tipHeight"})
+    EXPECT_EQ(Int(shots[0], k), Int(shots[1], k)) << k;
+  auto tail = [](const std::string& l) { return l.substr(l.find("\"event\"")); };
+  EXPECT_EQ(tail(verdicts[0]), tail(verdicts[1]));
 }

@@ -6,7 +6,18 @@
 #include <cmath>
 
 #include "game/aim_state.h"
+#include "game/computer_turn_state.h"
+#include "game/placement_states.h"
+#include "simulation/shot_record.h"
+#include "simulation/table_geometry.h"
+#include "simulation/computer_solvers.h"
+#include "simulation/game_clock.h"
 #include "game/input_state.h"
+#include "game/careers.h"
+#include "game/in_game_menu.h"
+#include "game/key_map_overlay.h"
+#include "simulation/match_setup.h"
+#include "simulation/saved_game.h"
 #include "game/shot_state.h"
 #include "game/view_states.h"
 #include "scene/ball_sprite.h"
@@ -467,6 +478,284 @@ TEST(ShotState, StepResultsAndTheReplaysRestore) {
   s.replay = 0;
   EXPECT_EQ(s.HandleEvent({kMsgPendingCommand, 5u << 16, 0, 0}), kResultAccepted);
   EXPECT_EQ(finishes, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Ball in hand and the pocket call.
+
+struct PlacementTest : CameraStateTest {
+  void SetUp() override {
+    CameraStateTest::SetUp();
+    for (TableBall& b : tableBalls) {
+      b = TableBall{};
+      b.state = kPocketed;
+      b.orientation = kIdentityQuat;
+    }
+    tableBalls[0].state = 1;
+    tableBalls[0].position = Vec3{0, 0, -(24 << 16)};
+    root.camera->yaw = 0;  // looking up the table: left moves the ball up it, up across it
+    root.camera->Update();
+  }
+  void HoldKey(InputState* s, std::uint32_t key, std::uint32_t from, std::uint32_t ms) {
+    for (std::uint32_t t = 0; t <= ms; t += 21) s->HandleEvent({WM_KEYDOWN, key, 0, from + t});
+    s->HandleEvent({WM_KEYUP, key, 0, from + ms});
+  }
+};
+
+TEST_F(PlacementTest, HeldArrowsWaitThenMoveTheCueBallBehindTheHeadString) {
+  BallInHandState* s = Add(new BallInHandState());
+  match.flags = ShotBreak | ShotBallInHand | ShotBehindHeadString;
+  HoldKey(s, kKeyLeftArrow, 1000, 290);
+  EXPECT_EQ(tableBalls[0].position.y, -(24 << 16));  // nothing in the first 300 ms
+  EXPECT_EQ(BallInHandState::KeyStep(299), 0);
+  EXPECT_EQ(BallInHandState::KeyStep(600), 2 * 6);
+  HoldKey(s, kKeyLeftArrow, 2000, 60000);
+  EXPECT_EQ(tableBalls[0].position.y, -(tableHalfLength / 2));  // up to the head string, not past it
+  // Across the table: it stops short of the cushion.
+  HoldKey(s, kKeyUpArrow, 70000, 60000);
+  EXPECT_EQ(tableBalls[0].position.y, -(tableHalfLength / 2));
+  EXPECT_LT(tableBalls[0].position.x, tableGeometry.maxX - 100);
+  EXPECT_GT(tableBalls[0].position.x, tableGeometry.maxX - 160);
+  // The camera followed the ball.
+  EXPECT_EQ(root.camera->lookAt[0], -tableBalls[0].position.x);
+  // Without the head-string rule it goes on up the table, stopping short of a ball.
+  match.flags = ShotBallInHand;
+  tableBalls[6].state = 1;
+  tableBalls[6].position = Vec3{tableBalls[0].position.x, 0, 0};
+  HoldKey(s, kKeyLeftArrow, 140000, 60000);
+  EXPECT_LT(tableBalls[0].position.y, -(2 << 16));
+  EXPECT_GT(tableBalls[0].position.y, -(2 << 16) - 200);
+}
+
+TEST_F(PlacementTest, TheStylusPicksTheCueBallOutsidePracticeAndAnyBallInIt) {
+  std::vector<BallSprite*> made;
+  for (int n = 0; n < kBallCount; ++n) {
+    ballSprites[n] = BallSprite::Create();
+    made.push_back(ballSprites[n]);
+  }
+  tableBalls[3].state = 1;
+  tableBalls[3].position = Vec3{5 << 16, 0, 0};
+  // Sprite centres in frame pixels of the portrait panel: ball 3 at logical (100, 50).
+  ballSprites[3]->screenXFixed = 50 << 16;
+  ballSprites[3]->screenYFixed = (219 - 100) << 16;
+  ballSprites[0]->screenXFixed = 150 << 16;
+  ballSprites[0]->screenYFixed = (219 - 30) << 16;
+  BallInHandState* s = Add(new BallInHandState());
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 100u | 50u << 16, 10});
+  EXPECT_EQ(s->selectedBall, 0);
+  s->freePlacement = 1;
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 100u | 50u << 16, 20});
+  EXPECT_EQ(s->selectedBall, 3);
+  EXPECT_EQ(s->HandleEvent({WM_LBUTTONUP, 0, 100u | 50u << 16, 30}), CommandResult(19));
+  for (BallSprite* b : made) b->Destroy();
+  for (BallSprite*& b : ballSprites) b = nullptr;
+}
+
+TEST_F(PlacementTest, PocketCallKeysAndStylus) {
+  CallPocketState* s = Add(new CallPocketState(0));
+  const std::uint32_t arrows[4] = {kKeyUpArrow, kKeyDownArrow, kKeyLeftArrow, kKeyRightArrow};
+  const int expected[6][4] = {{5, 0, 0, 1}, {2, 1, 0, 1}, {3, 1, 5, 2}, {3, 2, 4, 3}, {4, 5, 4, 3}, {4, 0, 5, 2}};
+  const int pocketOf[6] = {0, 1, 5, 3, 2, 4};
+  for (int from = 0; from < 6; ++from)
+    for (int a = 0; a < 4; ++a) {
+      s->selected = from;
+      s->HandleEvent({WM_KEYDOWN, arrows[a], 0, 100});
+      EXPECT_EQ(s->selected, from);  // a key acts when it is released
+      s->HandleEvent({WM_KEYUP, arrows[a], 0, 101});
+      EXPECT_EQ(s->selected, expected[from][a]) << from << " " << a;
+      EXPECT_EQ(calledEightPocket, pocketOf[s->selected]);
+    }
+  // The stylus: the nearest indicator, the first on a tie.
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 200u | 130u << 16, 200});
+  EXPECT_EQ(s->selected, 3);
+  EXPECT_EQ(calledEightPocket, 3);
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 13u | 87u << 16, 210});  // halfway between 0 (35) and 1 (140): 52 and 53 away
+  EXPECT_EQ(s->selected, 0);
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 13u | 88u << 16, 210});  // 53 and 52
+  EXPECT_EQ(s->selected, 1);
+  s->HandleEvent({WM_LBUTTONDOWN, 1, 157u | 118u << 16, 220});  // as far from 2 as from 3: the first
+  EXPECT_EQ(s->selected, 2);
+  EXPECT_EQ(calledEightPocket, 5);
+}
+
+// ---------------------------------------------------------------------------
+// The key map.
+
+std::u16string LabelText(const KeyMapOverlay& o, DWORD id) {
+  for (Window* w : o.labels)
+    if (w && w->id == id) {
+      WCHAR text[64];
+      w->GetText(text, 64);
+      return std::u16string(text);
+    }
+  return u"?";
+}
+
+TEST(KeyMap, LabelsFollowTheBindings) {
+  StartHeadlessSimulation(false);
+  defaultKeyList = GXGetDefaultKeys(2);
+  SetDefaultPreferences();
+  CountingDevice device;
+  SetHostFolders(FELTMOOR_CONTENT_DIR, "");
+  const WCHAR* base = ProgramFolder();
+  for (int i = 0; base[i] && i < 255; ++i) device.baseFolder[i] = base[i];
+  device.Init(nullptr, 176, 220, 16, nullptr);
+  KeyMapOverlay o;
+  KeyBindings keys = keyBindings;
+  o.bindings = &keys;
+  ASSERT_EQ(o.Build(&device, nullptr), 1);
+  EXPECT_EQ(LabelText(o, 18), u"Stroke Cue");   // soft key 2
+  EXPECT_EQ(LabelText(o, 7), u"In Game Menu");  // "0" is bound to entries 6 and 7: the lower
+  EXPECT_EQ(LabelText(o, 19), u"");             // soft key 1: nothing
+  EXPECT_EQ(LabelText(o, 2), u"Show KeyMap");   // star
+  const std::u16string arrows = LabelText(o, 11);
+  // The stroke moved to soft key 1: its label follows, the old key's empties.
+  keys.key[KeyStrokeCue] = 0x70;
+  keys.key[KeyStrokeCueLabel] = 0x70;
+  keys.key[KeyTipLeft] = 0x71;  // soft key 2 now moves the tip
+  o.Refresh();
+  EXPECT_EQ(LabelText(o, 19), u"Stroke Cue");
+  EXPECT_EQ(LabelText(o, 18), u"Cue Tip Left");
+  EXPECT_EQ(LabelText(o, 3), u"");              // "7" bound to nothing now
+  EXPECT_EQ(LabelText(o, 11), arrows);
+  EXPECT_EQ(KeyActionForKey(keys, 0xEE), 30);
+  EXPECT_EQ(KeyActionName(30), std::u16string(u""));
+}
+
+// ---------------------------------------------------------------------------
+// Holds.
+
+TEST(InGameMenuHold, ACareerHoldWritesTheRecordAndEndsTheMatch) {
+  StartHeadlessSimulation(false);
+  SetDefaultPreferences();
+  CountingDevice device;
+  SetHostFolders(FELTMOOR_CONTENT_DIR, "");
+  device.Init(nullptr, 176, 220, 16, nullptr);
+  CareerRecord record{};
+  CareerRecord* saved = currentCareer;
+  currentCareer = &record;
+  careerMatchHeld = 0;
+  gameType = GameNineBall;
+  playMode = PlayVsComputer;
+  match = MatchState{};
+  match.raceLength = 3;
+  match.gamesWon[1] = 2;
+  RackBalls(GameNineBall);
+  match.flags = ShotBallInHand;
+  matchSetup = MatchSetup{};
+  matchSetup.raceLength = 3;
+  matchSetup.hall = 2;
+  InGameMenu menu;
+  menu.Build(&device, nullptr, MenuCareer);
+  menu.HandleMessage(kMsgCommand, 3, 0);
+  EXPECT_EQ(careerMatchHeld, 1);
+  EXPECT_EQ(record.onHold, 1);
+  EXPECT_EQ(record.setup.raceLength, 3);
+  EXPECT_EQ(record.setup.hall, 2);
+  EXPECT_EQ(CheckSavedGame(record.heldGame), 1);
+  EXPECT_TRUE(match.flags & ShotMatchOver);  // the play loop ends
+  // The stream holds the match with the match-over bit clear, as it was before the hold.
+  MatchState before = match;
+  ASSERT_EQ(ReadSavedGame(record.heldGame), 1);
+  EXPECT_EQ(savedMatch.gamesWon[1], 2);
+  EXPECT_EQ(savedMatch.flags & ShotMatchOver, 0);
+  EXPECT_EQ(savedMatch.flags & ShotBallInHand, before.flags & ShotBallInHand);
+  currentCareer = saved;
+}
+
+TEST(InGameMenuHold, TheQuickPlayFileLayout) {
+  StartHeadlessSimulation(false);
+  match = MatchState{};
+  RackBalls(GameEightBall);
+  match.flags = ShotMatchOver | ShotBallInHand;
+  matchSetup = MatchSetup{};
+  matchSetup.opponentKind = 1;
+  matchSetup.raceLength = 7;
+  static std::uint8_t file[kHeldGameFileBytes];
+  BuildHeldGameFile(file);
+  EXPECT_EQ(file[0], 0x10);
+  EXPECT_EQ(file[1], 0x10);
+  EXPECT_EQ(file[2], 0x10);
+  EXPECT_EQ(file[3], 0x00);
+  for (int i = 4; i < 8; ++i) EXPECT_EQ(file[i], 0);
+  EXPECT_EQ(file[720], 0x55);
+  EXPECT_EQ(file[721], 0xAA);
+  for (int i = 8 + 776 - 36; i < 8 + 776; ++i) EXPECT_EQ(file[i], 0) << i;
+  EXPECT_EQ(file[784], 1);       // opponent kind
+  EXPECT_EQ(file[784 + 12], 7);  // race
+  for (int i = 804; i < kHeldGameFileBytes; ++i) ASSERT_EQ(file[i], 0) << i;
+  EXPECT_TRUE(match.flags & ShotMatchOver);  // left as it was
+  EXPECT_EQ(CheckSavedGame(file + 8), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The computer's turn.
+
+TEST(ComputerTurnPresentation, EasingRunsFromZeroToOneSlowingDown) {
+  EXPECT_EQ(EaseFraction(0), 0);
+  EXPECT_EQ(EaseFraction(128), 0x10000 - 128 * 128);  // three quarters of the way at half time
+  EXPECT_EQ(EaseFraction(255), 0xFFFF);
+  EXPECT_EQ(EaseFraction(256), 0x10000);
+  EXPECT_EQ(EaseFraction(100000), 0x10000);
+  for (int p = 1; p < 256; ++p) {
+    EXPECT_GT(EaseFraction(p), EaseFraction(p - 1));
+    EXPECT_LE(EaseFraction(p + 1) - EaseFraction(p), EaseFraction(p) - EaseFraction(p - 1));  // slowing
+  }
+}
+
+TEST(ComputerTurnPresentation, TheSwingTurnsTheShortWay) {
+  StartHeadlessSimulation(false);
+  VirtualClockSetReadStep(0);
+  const double pi = std::acos(-1.0);
+  // The swing starts from the heading of the last aim (0 here: the aim
+  // direction (0, 1)) and ends on minus the computer's aim; each target is
+  // more than half a turn round one way.
+  for (double turn : {0.1, -0.1, 0.3}) {
+    VirtualClockSet(50000);
+    StartGameClock();
+    savedMatch.aimDirection = Vec3{0, 0, -kUnitOne};
+    const double target = turn * 2 * pi;
+    computerShot = ComputerShot{};
+    computerShot.aimX = static_cast<std::int32_t>(std::lround(std::sin(target) * kUnitOne));
+    computerShot.aimY = static_cast<std::int32_t>(std::lround(std::cos(target) * kUnitOne));
+    StartAimSwing();
+    VirtualClockSet(50000 + 4 * 86);  // half the swing's time: three quarters of the turn done
+    StepAimSwing();
+    const double now = std::atan2(match.aimDirection.x / double(kUnitOne), match.aimDirection.y / double(kUnitOne));
+    double end = turn + 0.5;  // minus the aim, as a turn
+    while (end > 0.5) end -= 1.0;
+    EXPECT_NEAR(now / (2 * pi), end * 0.75, 0.005) << turn;
+    VirtualClockSet(50000 + 4 * 200);
+    EXPECT_EQ(StepAimSwing(), 1);
+    EXPECT_EQ(match.aimDirection.x, -computerShot.aimX);
+    EXPECT_EQ(match.aimDirection.y, -computerShot.aimY);
+  }
+  VirtualClockSetReadStep(1);
+}
+
+TEST_F(CameraStateTest, ComputerViewsForBothPreferencesAndTableSizes) {
+  struct Row {
+    std::uint8_t preference;
+    int hall;
+    std::int32_t yaw;
+    std::int32_t lookZ, distance, pitch, resultYaw;
+  };
+  const Row rows[] = {{1, 0, 0, 6016164, 255904, -16192, 0},
+                      {1, 0, 0x20000, -6016164, 255904, -16192, 0x20000},
+                      {1, 4, 0x20000, -6016164, 1755904, -16192, 0x20000},
+                      {0, 1, 0x20000, 0, 13555904, -65536, -65536},
+                      {0, 5, 0, 0, 15555904, -65536, -65536}};
+  for (const Row& r : rows) {
+    preferences.adversaryView = r.preference;
+    ComputerTurnState* s = Add(new ComputerTurnState(r.hall));
+    s->viewYaw = r.yaw;
+    ResetComputerView(s);
+    const Camera* c = root.camera;
+    EXPECT_EQ(c->lookAt[2], r.lookZ) << int(r.preference) << " " << r.hall;
+    EXPECT_EQ(c->eyeOffset[2], r.distance) << int(r.preference) << " " << r.hall;
+    EXPECT_EQ(c->pitch, r.pitch);
+    EXPECT_EQ(c->yaw, r.resultYaw);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ Outcome RunGame(const std::filesystem::path& folder, const std::string& script, 
 
 // The menu opens (after the splash pictures) by this time.
 constexpr int kMenuOpen = 6500;
+// Quit ends the music first: the device plays out its two buffers (up to
+// 523 ms) before the game leaves.
+constexpr int kQuitDrain = 1000;
 
 std::string Steps(std::initializer_list<const char*> steps, int start = kMenuOpen, int gap = 100) {
   std::string s;
@@ -84,8 +87,8 @@ TEST(ScreensRun, MenuOpensEveryScreenAndQuitEndsTheProgram) {
   const Outcome o = RunGame(Folder("walk"), Steps({"key action", "key back", "key right", "key action", "key back",
                                                    "key right", "key action", "key back", "key right", "key action",
                                                    "key back", "key right", "key action", "key back", "key up",
-                                                   "key down", "key home", "key back", "key right", "key action",
-                                                   "quit-check"}));
+                                                   "key down", "key home", "key back", "key right", "key action"}) +
+                                Steps({"quit-check"}, kMenuOpen + 20 * 100 + kQuitDrain));
   EXPECT_EQ(o.exit, 0);
   std::vector<std::string> ids;
   for (const std::string& l : o.Events("screen")) ids.push_back(l.substr(l.find("\"id\":") + 5, 4));
@@ -120,13 +123,14 @@ TEST(ScreensRun, QuickPlayStartsTheChosenMatch) {
     prefs.seekp(20);
     prefs.put(5);
   }
-  // Player 2 the weakest computer player, 9-Ball, Hard Times, a race to 5; "0" ends the match.
+  // Player 2 the weakest computer player, 9-Ball, Hard Times, a race to 5; "0" and Quit Match end it.
   const Outcome o = RunGame(folder,
                             Steps({"key right", "key action", "key up", "key up", "key right", "key up", "key right",
                                    "key up", "key up", "key up", "key up", "key right", "key up", "key up",
                                    "key home"}) +
-                                Steps({"key 0"}, 12000) +
-                                Steps({"key left", "key left", "key action", "quit-check"}, 14000),
+                                Steps({"key 0", "key up", "key action", "key home"}, 12000) +
+                                Steps({"key left", "key left", "key action"}, 14000) +
+                                Steps({"quit-check"}, 14200 + kQuitDrain),
                             false);
   EXPECT_EQ(o.exit, 0);
   int weakest = 0;
@@ -143,7 +147,8 @@ TEST(ScreensRun, SettingsPreviewTheVolumeAndSave) {
   // The system volume 0x4000 a channel gives the volume 2; two steps up are heard at once.
   const Outcome o = RunGame(Folder("settings"),
                             Steps({"key right", "key right", "key action", "key right", "key up", "key up",
-                                   "key home", "key left", "key left", "key left", "key action", "quit-check"}),
+                                   "key home", "key left", "key left", "key left", "key action"}) +
+                                Steps({"quit-check"}, kMenuOpen + 11 * 100 + kQuitDrain),
                             true, "FELTMOOR_SYSTEM_VOLUME=0x40004000");
   EXPECT_EQ(o.exit, 0);
   std::vector<long long> volumes;

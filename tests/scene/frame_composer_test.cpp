@@ -126,10 +126,7 @@ struct SceneFixture : ::testing::Test {
     std::vector<std::string> out;
     for (const DrawCall& c : device.calls) {
       if (c.what != "draw") continue;
-      if (c.cover) {
-        out.push_back("cover");
-        continue;
-      }
+      if (c.cover) out.push_back("cover");
       auto it = names.find(c.pointer);
       if (it != names.end()) out.push_back(it->second);
       if (c.mode == kModeTexturedQuads && (c.count == 18) ) out.push_back("ball");
@@ -147,8 +144,9 @@ TEST_F(SceneFixture, EmptyTableDrawsRoomTableAndAllRails) {
   const auto f = Frame();
   EXPECT_GT(Count(f, "room"), 0);
   EXPECT_EQ(Count(f, "bed"), 1);
-  // The bed's cover, recorded before the room so that the room leaves it out.
+  // The bed goes first, its cover recorded, so that the room leaves it out.
   EXPECT_EQ(Count(f, "cover"), 1);
+  EXPECT_EQ(f[std::find(f.begin(), f.end(), "cover") - f.begin() + 1], "bed");
   EXPECT_LT(std::find(f.begin(), f.end(), "cover") - f.begin(), std::find(f.begin(), f.end(), "room") - f.begin());
   for (int k = 0; k < 6; ++k) EXPECT_EQ(Count(f, "rail" + std::to_string(k)), 1) << k;
   EXPECT_EQ(Count(f, "hud"), 1);
@@ -163,9 +161,9 @@ TEST_F(SceneFixture, FullPairThenIncrementalFrames) {
   EXPECT_GT(Count(first, "room"), 0);
   EXPECT_EQ(Count(first, "hud"), 1);
   EXPECT_EQ(device.scratchUsed, 0) << "no backgrounds saved on the first full frame";
-  const auto second = Frame();  // the pair's second: full again, saves backgrounds, no overlay
+  const auto second = Frame();  // the pair's second: full again, saves backgrounds
   EXPECT_GT(Count(second, "room"), 0);
-  EXPECT_EQ(Count(second, "hud"), 0);
+  EXPECT_EQ(Count(second, "hud"), 1);  // the room drawn again covered the overlay: it is drawn again
   EXPECT_GT(device.scratchUsed, 0);
   EXPECT_EQ(visibleCount, 2);
   EXPECT_EQ(Count(second, "ball"), 2);

@@ -12,7 +12,7 @@ struct DrawCall {
   int mode;
   int count;
   int spanMode;
-  bool cover = false;  // made while the device recorded cover (nothing drawn)
+  bool cover = false;  // made while the device recorded cover
 };
 
 class RecordingDevice : public GapiDevice {

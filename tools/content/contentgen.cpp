@@ -20,6 +20,7 @@
 #include "tools/content/career_pictures.h"
 #include "tools/content/hall_pictures.h"
 #include "tools/content/screen_pictures.h"
+#include "tools/content/key_map_picture.h"
 #include "tools/content/play_pictures.h"
 #include "tools/content/movie_content.h"
 #include "tools/content/music_content.h"
@@ -111,6 +112,10 @@ int main(int argc, char** argv) {
     for (const std::vector<HallPicture>& pictures : {ScreenPictures(), SplashPictures(), CareerPictures(), PlayPictures()})
       for (const HallPicture& p : pictures)
         resMembers.push_back({p.name, WriteTga(p.argb.data(), p.width, p.height, 32, false)});
+    {
+      const HallPicture keys = KeyMapPicture();
+      resMembers.push_back({keys.name, WriteTga(keys.argb.data(), keys.width, keys.height, 32, false)});
+    }
     std::vector<BYTE> archive;
     std::string error;
     if (!BuildArchive(resMembers, &archive, &error)) throw std::runtime_error("res.ark: " + error);

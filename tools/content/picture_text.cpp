@@ -13,6 +13,8 @@ const char* FontFile(PictureFont font) {
     case PictureFont::SansBold: return "DejaVuSans-Bold.ttf";
     case PictureFont::Serif: return "DejaVuSerif.ttf";
     case PictureFont::SerifBold: return "DejaVuSerif-Bold.ttf";
+    case PictureFont::SansCondensed: return "DejaVuSansCondensed.ttf";
+    case PictureFont::SerifCondensedBold: return "DejaVuSerifCondensed-Bold.ttf";
   }
   return "DejaVuSans.ttf";
 }
@@ -27,14 +29,23 @@ const FontStrip& Strip(PictureFont font, int pixelSize) {
   recipe.name = "lettering";
   recipe.file = std::string(kDejaVuFolder) + FontFile(font);
   recipe.pixelSize = pixelSize;
-  recipe.height = pixelSize + pixelSize / 2;
-  recipe.baseline = pixelSize;
+  recipe.height = pixelSize + pixelSize / 6 + 2;
+  recipe.baseline = pixelSize - pixelSize / 12;
   return strips.emplace(key, RasteriseFont(recipe)).first->second;
 }
 
 int Glyph(char c) {
   const int code = static_cast<unsigned char>(c);
   return code >= 32 && code < 159 ? code - 32 : 0;
+}
+
+void Blend(std::uint32_t& p, std::uint32_t rgb, int alpha) {
+  std::uint32_t out = 0xFF000000u;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = (p >> shift) & 0xFF, b = (rgb >> shift) & 0xFF;
+    out |= static_cast<std::uint32_t>((a * (255 - alpha) + b * alpha + 127) / 255) << shift;
+  }
+  p = out;
 }
 
 }  // namespace
@@ -46,29 +57,31 @@ int PictureTextWidth(const std::string& text, PictureFont font, int pixelSize) {
   return width;
 }
 
-void DrawPictureText(HallPicture& picture, int x, int y, const std::string& text, PictureFont font, int pixelSize,
-                     std::uint32_t rgb) {
+int PictureTextHeight(PictureFont font, int pixelSize) { return Strip(font, pixelSize).height; }
+
+void DrawPictureText(const PixelTarget& target, int x, int y, const std::string& text, PictureFont font,
+                     int pixelSize, std::uint32_t rgb, int opacity) {
   const FontStrip& strip = Strip(font, pixelSize);
-  const int tr = (rgb >> 16) & 0xFF, tg = (rgb >> 8) & 0xFF, tb = rgb & 0xFF;
   for (char c : text) {
     const int g = Glyph(c);
     for (int row = 0; row < strip.height; ++row) {
       const int py = y + row;
-      if (py < 0 || py >= picture.height) continue;
+      if (py < 0 || py >= target.height) continue;
       for (int col = 0; col < strip.width[g]; ++col) {
         const int px = x + col;
-        if (px < 0 || px >= picture.width) continue;
-        const int a = strip.coverage[static_cast<std::size_t>(row) * strip.rowBytes + strip.column[g] + col];
-        if (a == 0) continue;
-        std::uint32_t& dst = picture.argb[static_cast<std::size_t>(py) * picture.width + px];
-        const int r = (dst >> 16) & 0xFF, gg = (dst >> 8) & 0xFF, b = dst & 0xFF;
-        dst = 0xFF000000u | static_cast<std::uint32_t>((r + (tr - r) * a / 255) << 16) |
-              static_cast<std::uint32_t>((gg + (tg - gg) * a / 255) << 8) |
-              static_cast<std::uint32_t>(b + (tb - b) * a / 255);
+        if (px < 0 || px >= target.width) continue;
+        const int a =
+            strip.coverage[static_cast<std::size_t>(row) * strip.rowBytes + strip.column[g] + col] * opacity / 255;
+        if (a > 0) Blend(target.argb[static_cast<std::size_t>(py) * target.width + px], rgb, a);
       }
     }
     x += strip.width[g];
   }
+}
+
+void DrawPictureText(HallPicture& picture, int x, int y, const std::string& text, PictureFont font, int pixelSize,
+                     std::uint32_t rgb) {
+  DrawPictureText(PixelTarget{picture.width, picture.height, picture.argb.data()}, x, y, text, font, pixelSize, rgb);
 }
 
 void DrawPictureTextCentred(HallPicture& picture, int y, const std::string& text, PictureFont font, int pixelSize,

@@ -3,30 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tools/content/font_raster.h"
+#include "tools/content/picture_text.h"
 
 namespace {
 
-// A big serif face for titles and a small sans face for captions.
-const FontStrip& TitleFont() {
-  static const FontStrip strip = [] {
-    int count = 0;
-    const FontRecipe* game = GameFontRecipes(&count);
-    FontRecipe r{"Title", game[count - 1].file, 24, 28, 22};
-    return RasteriseFont(r);
-  }();
-  return strip;
-}
-
-const FontStrip& CaptionFont() {
-  static const FontStrip strip = [] {
-    int count = 0;
-    const FontRecipe* game = GameFontRecipes(&count);
-    FontRecipe r{"Caption", game[0].file, 11, 13, 10};
-    return RasteriseFont(r);
-  }();
-  return strip;
-}
+constexpr PictureFont kTitleFont = PictureFont::SerifCondensedBold;
+constexpr int kTitleSize = 24;
+constexpr PictureFont kCaptionFont = PictureFont::SansCondensed;
+constexpr int kCaptionSize = 11;
 
 struct Canvas {
   int width, height;
@@ -45,30 +29,13 @@ struct Canvas {
   }
 };
 
-int TextWidth(const FontStrip& f, const std::string& text) {
-  int w = 0;
-  for (unsigned char c : text) w += (c >= 32 && c < 127) ? f.width[c - 32] : 0;
-  return w;
-}
-
-// Text with its coverage scaled by opacity (0-255).
-void DrawText(Canvas& canvas, const FontStrip& f, const std::string& text, int x, int y, std::uint32_t rgb,
-              int opacity = 255) {
-  for (unsigned char c : text) {
-    if (c < 32 || c >= 127) continue;
-    const int column = f.column[c - 32], w = f.width[c - 32];
-    for (int row = 0; row < f.height; ++row)
-      for (int i = 0; i < w; ++i)
-        canvas.Blend(x + i, y + row, rgb,
-                     f.coverage[static_cast<std::size_t>(row * f.rowBytes + column + i)] * opacity / 255);
-    x += w;
-  }
-}
-
-void DrawCentred(Canvas& canvas, const FontStrip& f, const std::string& text, int y, std::uint32_t rgb, int shadow) {
-  const int x = (canvas.width - TextWidth(f, text)) / 2;
-  if (shadow) DrawText(canvas, f, text, x + shadow, y + shadow, 0x000000);
-  DrawText(canvas, f, text, x, y, rgb);
+// A line centred across the canvas, with a drop shadow shadow pixels down and right.
+void DrawCentred(Canvas& canvas, PictureFont font, int size, const std::string& text, int y, std::uint32_t rgb,
+                 int shadow) {
+  const PixelTarget target{canvas.width, canvas.height, canvas.argb->data()};
+  const int x = (canvas.width - PictureTextWidth(text, font, size)) / 2;
+  if (shadow) DrawPictureText(target, x + shadow, y + shadow, text, font, size, 0x000000);
+  DrawPictureText(target, x, y, text, font, size, rgb);
 }
 
 // A shaded ball with a highlight, anti-aliased at its edge.
@@ -124,8 +91,8 @@ std::vector<HallPicture> SplashPictures() {
     Canvas c{p.width, p.height, &p.argb};
     FillBackground(c, 0x101826, 0x02040A, 110, 70, 90);
     DrawBall(c, 110, 62, 26, 0x1E5AC8, false);
-    DrawCentred(c, TitleFont(), "NORVANE", 100, 0xE8ECF4, 2);
-    DrawCentred(c, CaptionFont(), "presents", 134, 0x9AA8C0, 0);
+    DrawCentred(c, kTitleFont, kTitleSize, "NORVANE", 100, 0xE8ECF4, 2);
+    DrawCentred(c, kCaptionFont, kCaptionSize, "presents", 134, 0x9AA8C0, 0);
     out.push_back(p);
   }
   {
@@ -139,9 +106,9 @@ std::vector<HallPicture> SplashPictures() {
     } kBalls[] = {{78, 44, 0xE8C020, false}, {96, 34, 0x2050C8, true}, {114, 44, 0xC82020, false},
                   {132, 34, 0x7A2A9A, true}, {150, 44, 0x202020, false}};
     for (const auto& b : kBalls) DrawBall(c, b.x, b.y, 10, b.rgb, b.stripe);
-    DrawCentred(c, TitleFont(), "Feltmoor", 66, 0xF4E8B8, 2);
-    DrawCentred(c, CaptionFont(), "Copyright (c) Norvane.", 122, 0xD0E0D0, 0);
-    DrawCentred(c, CaptionFont(), "All rights reserved.", 138, 0xD0E0D0, 0);
+    DrawCentred(c, kTitleFont, kTitleSize, "Feltmoor", 66, 0xF4E8B8, 2);
+    DrawCentred(c, kCaptionFont, kCaptionSize, "Copyright (c) Norvane.", 122, 0xD0E0D0, 0);
+    DrawCentred(c, kCaptionFont, kCaptionSize, "All rights reserved.", 138, 0xD0E0D0, 0);
     out.push_back(p);
   }
   return out;
@@ -157,17 +124,17 @@ void DrawTitleCard(const std::string& title, const std::string& caption, std::ui
   // The title slides in from the right and settles by a third of the way.
   const double settle = std::min(1.0, t * 3);
   const double ease = 1 - (1 - settle) * (1 - settle);
-  const FontStrip& big = TitleFont();
-  const int tw = TextWidth(big, title);
+  const PixelTarget target{width, height, argb->data()};
+  const int tw = PictureTextWidth(title, kTitleFont, kTitleSize);
   const int x = static_cast<int>((width - tw) / 2 + (1 - ease) * width);
-  DrawText(c, big, title, x + 2, height / 4 + 2, 0x000000);
-  DrawText(c, big, title, x, height / 4, 0xF4ECD0);
+  DrawPictureText(target, x + 2, height / 4 + 2, title, kTitleFont, kTitleSize, 0x000000);
+  DrawPictureText(target, x, height / 4, title, kTitleFont, kTitleSize, 0xF4ECD0);
   // The caption fades in once the title has settled.
   if (t > 0.4 && !caption.empty()) {
-    const FontStrip& small = CaptionFont();
     const int opacity = static_cast<int>(std::min(1.0, (t - 0.4) * 4) * 255);
-    DrawText(c, small, caption, (width - TextWidth(small, caption)) / 2, height / 4 + big.height + 6, 0xE0E0E0,
-             opacity);
+    DrawPictureText(target, (width - PictureTextWidth(caption, kCaptionFont, kCaptionSize)) / 2,
+                    height / 4 + PictureTextHeight(kTitleFont, kTitleSize) + 6, caption, kCaptionFont, kCaptionSize,
+                    0xE0E0E0, opacity);
   }
   // A ball rolls across the lower third, its stripe turning.
   const double r = height / 12.0;

@@ -190,9 +190,9 @@ struct Placement {
 };
 
 // An effect asked for with a delay sounds that long after the play position,
-// but never before the first buffer not yet in the device; whether it is
-// mixed into filled buffers at once, waits for later ones, or both, it plays
-// at its own speed without a gap.
+// even inside the buffers the device holds (headless, the device may take
+// nothing ahead of its position); whether it is mixed into filled buffers at
+// once, waits for later ones, or both, it plays at its own speed without a gap.
 TEST_F(AudioEngineTest, EffectsSoundAtTheirDelayAfterThePlayPosition) {
   const Placement cases[] = {
       {"no delay", 0, 0, false},
@@ -230,7 +230,7 @@ TEST_F(AudioEngineTest, EffectsSoundAtTheirDelayAfterThePlayPosition) {
     HeadlessAudioPlay(c.playedFirst);
     ASSERT_EQ(e.PlaySound(0, c.delay), 0);
     const std::uint64_t d = static_cast<std::uint64_t>(22050) * static_cast<std::uint64_t>(c.delay) * 4 / 240;
-    const std::uint64_t startByte = std::max<std::uint64_t>(e.queuedBytes, c.playedFirst * 4ull + (d & ~3ull));
+    const std::uint64_t startByte = c.playedFirst * 4ull + (d & ~3ull);
     const std::uint64_t startFrame = startByte / 4;
     PlayBuffers(e, static_cast<int>((startFrame + frames) / kBufferFrames + 2));
     const std::vector<std::int16_t> out = Played();
@@ -278,7 +278,7 @@ TEST_F(AudioEngineTest, SumsSaturateInTurn) {
     e.mute = 1;
     e.Start();
     for (std::size_t i = 0; i < sum.effects.size(); ++i) e.PlaySound(static_cast<int>(i), sum.delay);
-    const std::uint64_t startFrame = std::max<std::uint64_t>(2 * kBufferFrames, 22050ull * sum.delay / 240);
+    const std::uint64_t startFrame = 22050ull * sum.delay / 240;
     PlayBuffers(e, static_cast<int>(startFrame / kBufferFrames + 2));
     const std::vector<std::int16_t> out = Played();
     ASSERT_GT(out.size(), 2 * (startFrame + 100));
@@ -307,7 +307,7 @@ TEST_F(AudioEngineTest, EffectsAddToTheStream) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const std::size_t frame = i / 2;
     // The device's volume scales what is heard, not what is mixed.
-    const int mixed = PatternStream::Pattern(2 * i) + (frame >= 2 * kBufferFrames && frame < 2 * kBufferFrames + 500 ? 700 : 0);
+    const int mixed = PatternStream::Pattern(2 * i) + (frame < 500 ? 700 : 0);
     ASSERT_EQ(out[i], static_cast<std::int16_t>(static_cast<std::int64_t>(mixed) * 0x8000 / 0xFFFF)) << i;
   }
 }

@@ -4,6 +4,7 @@
 // pass.
 #include "media/movie/movie_player.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -339,13 +340,20 @@ TEST_F(MoviePlayerTest, Soundtrack) {
     ASSERT_NE(player->soundtrack, nullptr);
     EXPECT_EQ(e.sources[0], player->soundtrack);
     EXPECT_EQ(player->Play(0, 0), -1);
-    const std::vector<BYTE>& played = HeadlessAudioCapture();
     // The device played the movie's length of sound, which is the decode of
-    // the soundtrack's first bytes.
+    // the soundtrack's first bytes. The capture keeps the silence the device
+    // played before the stream began and after it ended: silence on both
+    // sides is set aside (the decode itself begins silent too).
+    const std::vector<BYTE>& capture = HeadlessAudioCapture();
+    auto first = [](const std::vector<BYTE>& v) {
+      return std::find_if(v.begin(), v.end(), [](BYTE b) { return b != 0; });
+    };
+    std::vector<BYTE> played(first(capture), capture.end());
+    while (!played.empty() && played.back() == 0) played.pop_back();
+    const std::vector<BYTE> heard(first(reference), reference.cend());
     ASSERT_GT(played.size(), 22050u * 4 / 2);
-    ASSERT_LE(played.size(), reference.size());
-    EXPECT_EQ(std::vector<BYTE>(played.begin(), played.end()),
-              std::vector<BYTE>(reference.begin(), reference.begin() + static_cast<long>(played.size())));
+    ASSERT_LE(played.size(), heard.size());
+    EXPECT_EQ(played, std::vector<BYTE>(heard.begin(), heard.begin() + static_cast<long>(played.size())));
     player.reset();
     EXPECT_EQ(e.sources[0], nullptr);
     s.mixer = nullptr;

@@ -74,6 +74,22 @@ std::vector<std::vector<uint8_t>> Decode(const Run& run, bool filterBeforeBorder
   return pictures;
 }
 
+// Decodes one frame with both decoders (b reads its tokens the plain way) and
+// expects the same tokens, bit position and picture.
+void DecodeBothWays(Vp3Decoder* a, Vp3Decoder* b, const std::vector<uint8_t>& frame) {
+  Vp3DecodeFrame(a, frame.data(), static_cast<uint32_t>(frame.size()));
+  Vp3DecodeFrame(b, frame.data(), static_cast<uint32_t>(frame.size()));
+  ASSERT_EQ(a->codedCount, b->codedCount);
+  for (int k = 0; k < a->codedCount; ++k) {
+    const int f = a->codedList[k];
+    ASSERT_EQ(a->tokenCount[f], b->tokenCount[f]) << "fragment " << f;
+    ASSERT_EQ(a->tokenPosition[f], b->tokenPosition[f]) << "fragment " << f;
+    ASSERT_EQ(std::memcmp(&a->coefficients[f * 64], &b->coefficients[f * 64], 128), 0) << "fragment " << f;
+  }
+  ASSERT_EQ(Vp3BitsTaken(&a->reader, frame.data()), Vp3BitsTaken(&b->reader, frame.data()));
+  ASSERT_EQ(std::memcmp(a->lastFrame, b->lastFrame, static_cast<size_t>(a->frameBytes)), 0);
+}
+
 double LumaPsnr(const uint8_t* a, const uint8_t* b, size_t n) {
   double se = 0;
   for (size_t i = 0; i < n; ++i) se += (a[i] - b[i]) * (a[i] - b[i]);
@@ -159,19 +175,7 @@ TEST(Vp3Reference, TokenQueueMatchesThePassOverOpenFragments) {
         } else if (damage == 2 && frame.size() > 4) {
           frame.resize(2 + next() % (frame.size() - 2));
         }
-        Vp3DecodeFrame(a, frame.data(), static_cast<uint32_t>(frame.size()));
-        Vp3DecodeFrame(b, frame.data(), static_cast<uint32_t>(frame.size()));
-        ASSERT_EQ(a->codedCount, b->codedCount) << "frame " << i;
-        for (int k = 0; k < a->codedCount; ++k) {
-          const int f = a->codedList[k];
-          ASSERT_EQ(a->tokenCount[f], b->tokenCount[f]) << "frame " << i << " fragment " << f;
-          ASSERT_EQ(a->tokenPosition[f], b->tokenPosition[f]) << "frame " << i << " fragment " << f;
-          ASSERT_EQ(std::memcmp(&a->coefficients[f * 64], &b->coefficients[f * 64], 128), 0)
-              << "frame " << i << " fragment " << f;
-        }
-        ASSERT_EQ(a->reader.next - frame.data(), b->reader.next - frame.data()) << "frame " << i;
-        ASSERT_EQ(a->reader.available, b->reader.available) << "frame " << i;
-        ASSERT_EQ(std::memcmp(a->lastFrame, b->lastFrame, static_cast<size_t>(a->frameBytes)), 0) << "frame " << i;
+        ASSERT_NO_FATAL_FAILURE(DecodeBothWays(a, b, frame)) << "frame " << i;
         ++compared;
       }
       Vp3Destroy(&a);
@@ -179,4 +183,33 @@ TEST(Vp3Reference, TokenQueueMatchesThePassOverOpenFragments) {
     }
   }
   EXPECT_GE(compared, 4 * 3 * 12);
+}
+
+// Random bits after a frame header: the table choices, tokens and extra bits
+// cover every code table (and, in inter frames, random block maps, modes and
+// vectors); the lookup reading and the plain reading must agree.
+TEST(Vp3Reference, TokenLookupMatchesThePlainReadingOnRandomBits) {
+  uint32_t state = 5;
+  auto next = [&state]() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<uint8_t>(state >> 16);
+  };
+  for (const int size : {16, 64}) {
+    Vp3Decoder* a = nullptr;
+    Vp3Decoder* b = nullptr;
+    ASSERT_EQ(Vp3Create(&a, size, size), 1);
+    ASSERT_EQ(Vp3Create(&b, size, size), 1);
+    b->kernels.decodeTokens = Vp3DecodeTokensByPass;
+    for (int n = 0; n < 600; ++n) {
+      const bool key = n % 3 == 0;
+      // Key header: type 0, a spare bit, quality index 40-63, 8 bits, version 1, 3 bits.
+      std::vector<uint8_t> frame = key ? std::vector<uint8_t>{static_cast<uint8_t>(40 + n % 24), 0, 0x08}
+                                       : std::vector<uint8_t>{static_cast<uint8_t>(0x80 | (40 + n % 24))};
+      const size_t length = size == 16 ? 40 + next() % 80 : 200 + next() % 600;
+      while (frame.size() < length) frame.push_back(next());
+      ASSERT_NO_FATAL_FAILURE(DecodeBothWays(a, b, frame)) << "size " << size << " frame " << n;
+    }
+    Vp3Destroy(&a);
+    Vp3Destroy(&b);
+  }
 }

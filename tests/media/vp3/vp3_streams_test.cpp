@@ -20,7 +20,8 @@ struct Decoder {
   void Decode(const std::vector<uint8_t>& frame) {
     Vp3DecodeFrame(d, frame.data(), static_cast<uint32_t>(frame.size()));
   }
-  const int16_t* Coefficients(int f) const { return &d->coefficients[f * 64]; }
+  // Fragment f's coefficient at coding position p (blocks hold them in block order).
+  int Coefficient(int f, int p) const { return d->coefficients[f * 64 + Vp3BlockOrder(kVp3ZigZag[p])]; }
 };
 
 struct PlacedToken {
@@ -121,11 +122,10 @@ TEST(Vp3Tokens, EveryTokenKindWritesItsValueAndAdvances) {
     std::vector<uint8_t> frame = OneFragmentFrame(tokens, false);
     Decoder dec(16, 16);
     dec.Decode(frame);
-    const int16_t* coefficients = dec.Coefficients(0);
-    EXPECT_EQ(coefficients[0], 1) << c.name;
+    EXPECT_EQ(dec.Coefficient(0, 0), 1) << c.name;
     for (int p = 1; p < 64; ++p) {
       auto it = c.values.find(p);
-      EXPECT_EQ(coefficients[p], it == c.values.end() ? 0 : it->second) << c.name << " position " << p;
+      EXPECT_EQ(dec.Coefficient(0, p), it == c.values.end() ? 0 : it->second) << c.name << " position " << p;
     }
     EXPECT_EQ(dec.d->tokenCount[0], c.count) << c.name;
     EXPECT_EQ(dec.d->tokenPosition[0], 64) << c.name;
@@ -164,7 +164,7 @@ TEST(Vp3Tokens, ZeroRunPastTheLastCoefficientEndsTheBlockWithoutWriting) {
   // A run that ends exactly on the last coefficient still writes it.
   Decoder fits(16, 16);
   fits.Decode(OneFragmentFrame({{8, 44, 1}, {29, 7, 46}}, false));
-  EXPECT_EQ(fits.Coefficients(0)[63], 1);
+  EXPECT_EQ(fits.Coefficient(0, 63), 1);
   EXPECT_EQ(fits.d->tokenCount[0], 64);
 }
 
@@ -247,7 +247,7 @@ TEST(Vp3Tokens, FragmentsEndedInTheDcPassTakeThePredictedDc) {
       ASSERT_EQ(pic.chromaR[r * static_cast<int>(pic.chromaStride) + x], 128);
     }
   }
-  for (int f = 0; f < 4; ++f) EXPECT_EQ(dec.Coefficients(f)[0], dc) << f;
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(dec.Coefficient(f, 0), dc) << f;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "media/vp3/vp3_huffman.h"
 #include "media/vp3/vp3_instance.h"
@@ -130,15 +131,15 @@ TEST(Vp3Idct, SingleCoefficientsFollowTheCosineBasis) {
   // (scaled by 1/4: a DC of 32 gives 1).
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  int16_t dequant[64];
+  alignas(16) int16_t dequant[64];
   for (int16_t& q : dequant) q = 1;
   for (int c = 1; c < 64; ++c) {
     for (int amplitude : {-2000, -64, 100, 1500}) {
-      int16_t coefficients[64] = {};
-      coefficients[c] = static_cast<int16_t>(amplitude);
+      alignas(16) int16_t coefficients[64] = {};
+      int natural = kVp3ZigZag[c];
+      coefficients[Vp3BlockOrder(natural)] = static_cast<int16_t>(amplitude);
       int16_t residual[64];
       k.idct[64](coefficients, dequant, residual);
-      int natural = kVp3ZigZag[c];
       int u = natural % 8;  // horizontal frequency
       int v = natural / 8;  // vertical frequency
       for (int r = 0; r < 8; ++r) {
@@ -163,10 +164,10 @@ TEST(Vp3Idct, SingleCoefficientsFollowTheCosineBasis) {
 TEST(Vp3Idct, DcOnlyBlocksUseTheRoundedShortcut) {
   Vp3Kernels k;
   Vp3InstallKernels(&k);
-  int16_t dequant[64];
+  alignas(16) int16_t dequant[64];
   for (int16_t& q : dequant) q = 16;
   for (int dc : {-300, -1, 0, 1, 7, 255}) {
-    int16_t coefficients[64] = {};
+    alignas(16) int16_t coefficients[64] = {};
     coefficients[0] = static_cast<int16_t>(dc);
     int16_t residual[64];
     k.idct[1](coefficients, dequant, residual);
@@ -200,6 +201,89 @@ TEST(Vp3Idct, FastTransformMatchesThePlainOneBitForBit) {
     Vp3Idct2DReference(natural, plain);
     Vp3Idct2D(natural, fast);
     ASSERT_EQ(std::memcmp(plain, fast, sizeof(plain)), 0) << "block " << n;
+  }
+}
+
+namespace {
+
+// Random numbers for the kernel tests; Block makes blocks for the transform
+// kernels, in block order: coefficients only before coding position `count`
+// (some of them zero), random dequantisation tables, small, wide and extreme
+// values.
+struct KernelRandom {
+  uint32_t state;
+  uint32_t Next() {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  }
+  void Block(int n, int count, int16_t* block, int16_t* dequant) {
+    static const int16_t kExtremes[] = {32767, -32768, 32760, -32761, 16384, -16385, 1, -1};
+    for (int i = 0; i < 64; ++i) {
+      block[i] = 0;
+      dequant[i] = static_cast<int16_t>(n % 7 == 0 ? Next() : 1 + Next() % 300);
+    }
+    for (int c = 0; c < count; ++c) {
+      if (n % 3 == 0 && Next() % 2) continue;
+      const uint32_t pick = Next();
+      int16_t value;
+      if (n % 5 == 0) value = kExtremes[pick % 8];
+      else if (n % 2) value = static_cast<int16_t>(static_cast<int>(pick % 401) - 200);
+      else value = static_cast<int16_t>(pick);
+      block[Vp3BlockOrder(kVp3ZigZag[c])] = value;
+    }
+  }
+};
+
+}  // namespace
+
+TEST(Vp3Idct, EveryKernelMatchesThePlainTransformOfItsBlocks) {
+  // Each kernel chosen by the position reached (DC-only blocks, the first
+  // four rows and columns, full blocks) against dequantisation into natural
+  // order and the plain transform.
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  KernelRandom random{21};
+  for (int n = 0; n < 30000; ++n) {
+    const int count = n % 65;
+    alignas(16) int16_t block[64];
+    alignas(16) int16_t dequant[64];
+    random.Block(n, count, block, dequant);
+    int16_t plain[64];
+    int16_t fast[64];
+    Vp3IdctBlockReference(block, dequant, plain);
+    k.idct[count](block, dequant, fast);
+    if (count <= 1) {
+      // A lone DC term takes the format's rounded shortcut.
+      const int dc = static_cast<int16_t>(block[0] * dequant[0]);
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(fast[i], static_cast<int16_t>((dc + 15) >> 5)) << "block " << n;
+      continue;
+    }
+    ASSERT_EQ(std::memcmp(plain, fast, sizeof(plain)), 0) << "block " << n << " count " << count;
+  }
+}
+
+TEST(Vp3Idct, IntraKernelsMatchTheTransformThenTheReconstruction) {
+  // The transform with the intra reconstruction at once, against the
+  // transform kernel followed by the reconstruction kernel, for every
+  // position reached; samples clamp at both ends. Samples around the block
+  // stay untouched.
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  KernelRandom random{77};
+  constexpr int kStride = 24;
+  for (int n = 0; n < 20000; ++n) {
+    const int count = n % 65;
+    alignas(16) int16_t block[64];
+    alignas(16) int16_t dequant[64];
+    random.Block(n, count, block, dequant);
+    uint8_t want[kStride * 10];
+    uint8_t got[kStride * 10];
+    for (size_t i = 0; i < sizeof(want); ++i) want[i] = got[i] = static_cast<uint8_t>(random.Next());
+    int16_t residual[64];
+    k.idct[count](block, dequant, residual);
+    k.reconIntra(want + kStride + 4, kStride, residual);
+    k.idctIntra[count](block, dequant, got + kStride + 4, kStride);
+    ASSERT_EQ(std::memcmp(want, got, sizeof(want)), 0) << "block " << n << " count " << count;
   }
 }
 
@@ -243,5 +327,47 @@ TEST(Vp3LoopFilter, EdgeKernelsFollowTheBoundingTable) {
       else k.filterAcrossHorizontal(at, kStride, bound, limit);
       ASSERT_EQ(std::memcmp(block, expected, sizeof(block)), 0) << "limit " << limit << " case " << n;
     }
+  }
+}
+
+TEST(Vp3Borders, ExtensionKernelMatchesThePlainForm) {
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  KernelRandom random{3};
+  auto next = [&random]() { return static_cast<uint8_t>(random.Next() >> 8); };
+  const struct { int width, height, border; } planes[] = {
+      {176, 144, 16}, {88, 72, 8}, {16, 16, 16}, {8, 8, 8}, {24, 40, 8}, {12, 6, 4}, {20, 10, 16}};
+  for (const auto& p : planes) {
+    const int stride = p.width + 2 * p.border;
+    const size_t bytes = static_cast<size_t>(stride * (p.height + 2 * p.border));
+    std::vector<uint8_t> plain(bytes);
+    for (uint8_t& v : plain) v = next();
+    std::vector<uint8_t> fast = plain;
+    const int origin = p.border * stride + p.border;
+    Vp3ExtendPlaneReference(plain.data() + origin, stride, p.width, p.height, p.border);
+    k.extendPlane(fast.data() + origin, stride, p.width, p.height, p.border);
+    ASSERT_EQ(plain, fast) << p.width << "x" << p.height << " border " << p.border;
+    // Spot checks of the plain form: corners take the picture's corner samples.
+    EXPECT_EQ(plain[0], plain[static_cast<size_t>(origin)]);
+    EXPECT_EQ(plain[bytes - 1], plain[static_cast<size_t>(origin + (p.height - 1) * stride + p.width - 1)]);
+  }
+}
+
+TEST(Vp3Borders, ByteCopyKernelCopiesExactlyItsRange) {
+  Vp3Kernels k;
+  Vp3InstallKernels(&k);
+  KernelRandom random{8};
+  auto next = [&random]() { return random.Next(); };
+  std::vector<uint8_t> src(600);
+  for (int n = 0; n < 400; ++n) {
+    for (uint8_t& v : src) v = static_cast<uint8_t>(next());
+    std::vector<uint8_t> dst(600, 0xA5);
+    const size_t count = n < 80 ? static_cast<size_t>(n) : next() % 520;
+    const size_t from = next() % 16;
+    const size_t to = next() % 16;
+    std::vector<uint8_t> want = dst;
+    std::memcpy(want.data() + to, src.data() + from, count);
+    k.copyBytes(dst.data() + to, src.data() + from, count);
+    ASSERT_EQ(dst, want) << count << " bytes";
   }
 }
