@@ -77,10 +77,10 @@ constexpr int kMp3SlotGroups = 5;
 
 // The hybrid inverse transform of one channel's granule: 576 lines in (alias
 // reduction is done on them in place), 18 slots of subband samples out, in
-// single precision; `overlap` keeps each
-// slot's second half, slot t of subband k at 32 t + k. InverseMdct uses the
-// target's SIMD lanes; InverseMdctPlain is the same arithmetic in plain C++
-// and gives the same bits.
+// single precision; `overlap` keeps each slot's second half, slot t of
+// subband k at 32 t + k. The subband samples and the overlap are 16-byte
+// aligned. InverseMdct uses the target's SIMD lanes; InverseMdctPlain is the
+// same arithmetic in plain C++ and gives the same bits.
 int InverseMdct(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                 int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 int InverseMdctPlain(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
@@ -97,8 +97,8 @@ struct Mp3SynthesisState {
   int32_t position;  // ring index of the latest slot, 0..31
 };
 
-// A granule's 18 slots to 18 x 32 PCM samples (slot t's at 32 t times the
-// stride). SynthesizeGranule uses the target's SIMD lanes;
+// A granule's 18 slots (16-byte aligned) to 18 x 32 PCM samples (slot t's at
+// 32 t times the stride). SynthesizeGranule uses the target's SIMD lanes;
 // SynthesizeGranulePlain is the same arithmetic in plain C++ and gives the
 // same bits.
 int SynthesizeGranule(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,
