@@ -120,7 +120,7 @@ TEST(Mp3Tables, Factors) {
   EXPECT_NEAR(kMp3SynthesisWindowHalf[256] / 65536.0, 1.144989014, 1e-9);
   for (int j = 0; j < 32; ++j) {
     double sum = 0;
-    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisTaps[t][j] / 32768.0);
+    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisTaps[t][j][0] / 32768.0);
     EXPECT_LT(sum, 4.0);
   }
 }
