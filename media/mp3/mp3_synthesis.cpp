@@ -115,7 +115,8 @@ int Synthesize(const float (*subbandSamples)[32][4], int16_t* pcm, Mp3SynthesisS
   }
   // The granule's last 15 slots (19..33) are the next one's history (1..15).
   for (int w = 0; w < 64; ++w)
-    for (int q = 0; q < 4; ++q) L::StoreUnaligned(state->history[w] + 1 + 4 * q, L::LoadUnaligned(state->history[w] + 19 + 4 * q));
+    for (int q = 0; q < 4; ++q)
+      L::StoreUnaligned(state->history[w] + 1 + 4 * q, L::LoadUnaligned(state->history[w] + 19 + 4 * q));
   return 0;
 }
 

@@ -373,7 +373,8 @@ TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
   EXPECT_EQ(previous, 1);  // (0 + 26) / 18
   for (int k = 0; k < 32; ++k)
     for (int t = 0; t < 18; ++t) {
-      const float expected = k < 5 ? static_cast<float>((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0.0f;
+      const int value = (k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t;
+      const float expected = k < 5 ? static_cast<float>(value) : 0.0f;
       EXPECT_EQ(out[t / 4][k][t % 4], expected) << "subband " << k << " slot " << t;
     }
   for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0.0f);
@@ -420,7 +421,8 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
           sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
         }
         const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
-        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9) << "granule " << granule << " slot " << slot << " sample " << j;
+        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9)
+            << "granule " << granule << " slot " << slot << " sample " << j;
       }
     }
   }
