@@ -141,7 +141,7 @@ void Build(Mp3Factors* f) {
       const bool even = (t & 1) == 0;
       const double d = SynthesisWindow(64 * (t / 2) + (even ? 0 : 32) + j);
       const double sign = !even ? -1.0 : j < 16 ? 1.0 : j == 16 ? 0.0 : -1.0;
-      f->synthesisTaps[t][j] = static_cast<float>(sign * d * 32768.0);
+      splat(f->synthesisTaps[t][j], sign * d * 32768.0);
     }
   }
 }

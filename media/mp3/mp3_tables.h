@@ -62,7 +62,7 @@ struct Mp3Factors {
   // The window tap of each output sample j at each age t of the 16 slots it
   // sums, D[64 (t / 2) + j] (even t) or D[64 (t / 2) + 32 + j] (odd t), with
   // the sign the symmetry of the transform's outputs gives, times 32768.
-  alignas(16) float synthesisTaps[16][32];
+  alignas(16) float synthesisTaps[16][32][4];  // in four lanes
 };
 
 const Mp3Factors& Mp3GetFactors();

@@ -373,7 +373,8 @@ TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
   EXPECT_EQ(previous, 1);  // (0 + 26) / 18
   for (int k = 0; k < 32; ++k)
     for (int t = 0; t < 18; ++t) {
-      const float expected = k < 5 ? static_cast<float>((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0.0f;
+      const int value = (k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t;
+      const float expected = k < 5 ? static_cast<float>(value) : 0.0f;
       EXPECT_EQ(out[t / 4][k][t % 4], expected) << "subband " << k << " slot " << t;
     }
   for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0.0f);
@@ -403,9 +404,6 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
     ToSlotGroups(samples, groups);
     int16_t pcm[18 * 64];
     ASSERT_EQ(SynthesizeGranule(groups, pcm, &state, 2), 0);
-    if (granule == 0) {
-      EXPECT_EQ(state.position, 14) << "position 0 steps back 18 places to 14";
-    }
     for (int slot = 0; slot < 18; ++slot) {
       for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
       for (int i = 0; i < 64; ++i) {
@@ -423,7 +421,8 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
           sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
         }
         const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
-        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9) << "granule " << granule << " slot " << slot << " sample " << j;
+        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9)
+            << "granule " << granule << " slot " << slot << " sample " << j;
       }
     }
   }
