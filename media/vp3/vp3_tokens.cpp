@@ -137,6 +137,8 @@ namespace {
 // (bits 0-15) to store one position before it: a token's value, or zero for
 // a zero run (whose positions are zero already).
 constexpr uint32_t kEndOfBlocks = 1u << 31;
+// A fragment that ends with every position taken, its last value zero.
+constexpr uint32_t kEndedEntry = 64u << 16;
 
 inline void ClearBlock(int16_t* block) {
 #if defined(__SSE2__)
@@ -145,7 +147,6 @@ inline void ClearBlock(int16_t* block) {
   std::memset(block, 0, 64 * sizeof(int16_t));
 #endif
 }
-constexpr uint32_t kEndedEntry = 64u << 16;
 
 // Lookup entries by the next kVp3TokenLookupBits bits: the bits taken (bits
 // 28-31) and a queue entry for a fragment at position 0 (the steps to where
