@@ -18,20 +18,15 @@ inline void Finish(Vp3Decoder* d, int f, int position) {
 
 inline int Signed(uint32_t sign, int magnitude) { return sign ? -magnitude : magnitude; }
 
-// Reads one token and its extra bits. A token that ends the block sets the
-// end-of-block run (the fragments after this one that end too) and gives
+// What a token with its extra bits does. A token that ends the block sets
+// the end-of-block run (the fragments after this one that end too) and gives
 // kEndsBlock; any other gives its zero run in bits 16 and up and its value
 // (0 for a bare zero run) in bits 0-15.
 constexpr int32_t kEndsBlock = -1;
 
 inline int32_t Effect(int run, int value) { return run << 16 | static_cast<uint16_t>(value); }
 
-inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const Vp3HuffmanTable* table) {
-  // The tree walk is inlined here (the hottest call of a frame); the
-  // kernel table entry is the same function.
-  const int token = Vp3HuffmanWalk(r, table);
-  const int extraBits = kVp3TokenExtraBits[token];
-  const uint32_t extra = extraBits ? Vp3ReadBits(r, extraBits) : 0;
+inline int32_t TokenEffect(int token, uint32_t extra, uint32_t* endOfBlockRun) {
   switch (token) {
     case 0: *endOfBlockRun = 0; return kEndsBlock;
     case 1: *endOfBlockRun = 1; return kEndsBlock;
@@ -63,6 +58,16 @@ inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const V
     default:  // 31
       return Effect(2 + static_cast<int>(extra & 1), Signed(extra >> 2, 2 + static_cast<int>((extra >> 1) & 1)));
   }
+}
+
+// Reads one token and its extra bits.
+inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const Vp3HuffmanTable* table) {
+  // The tree walk is inlined here (the hottest call of a frame); the
+  // kernel table entry is the same function.
+  const int token = Vp3HuffmanWalk(r, table);
+  const int extraBits = kVp3TokenExtraBits[token];
+  const uint32_t extra = extraBits ? Vp3ReadBits(r, extraBits) : 0;
+  return TokenEffect(token, extra, endOfBlockRun);
 }
 
 // Decodes one token for fragment f at coding position `position`.
@@ -137,6 +142,8 @@ namespace {
 // (bits 0-15) to store one position before it: a token's value, or zero for
 // a zero run (whose positions are zero already).
 constexpr uint32_t kEndOfBlocks = 1u << 31;
+// A fragment that ends with every position taken, its last value zero.
+constexpr uint32_t kEndedEntry = 64u << 16;
 
 inline void ClearBlock(int16_t* block) {
 #if defined(__SSE2__)
@@ -145,32 +152,30 @@ inline void ClearBlock(int16_t* block) {
   std::memset(block, 0, 64 * sizeof(int16_t));
 #endif
 }
-constexpr uint32_t kEndedEntry = 64u << 16;
 
-// Lookup entries by the next kVp3TokenLookupBits bits: the bits taken (bits
-// 28-31) and a queue entry for a fragment at position 0 (the steps to where
-// it goes on in bits 16-22, the value in bits 0-15), to which the position is
-// added; or, with bit 23, which puts any position past 64, an end-of-block
-// run (bit 24; the fragments it ends, this one included, in bits 0-15) or,
-// taking no bits, a token longer than the lookup, to be read the plain way.
-constexpr int kLookupLengthShift = 28;
-constexpr uint32_t kLookupSpecial = 1u << 23;
-constexpr uint32_t kLookupEndsBlocks = 1u << 24;
-constexpr uint32_t kLookupEntry = 0xFFFFFF;
+constexpr uint32_t kLookupEntry = 0xFFFFFF;  // a lookup entry's queue entry and mark
 
-// The token's effect in the lookup's form (bits taken left out), read the
-// plain way.
-uint32_t ReadTokenEntry(Vp3BitReader* r, const Vp3HuffmanTable* table, uint32_t* endOfBlockRun) {
-  uint32_t run = 0;
-  const int32_t e = ReadTokenEffect(r, &run, table);
+// A token's effect in the lookup's form (bits taken left out); an
+// end-of-block run counts the fragments it ends, this one included.
+inline uint32_t EntryOfEffect(int32_t e, uint32_t run, uint32_t* endOfBlockRun) {
   if (e == kEndsBlock) {
     *endOfBlockRun = run == kVp3RunForever ? kVp3RunForever : run + 1;
-    return kLookupSpecial | kLookupEndsBlocks;
+    return kVp3LookupSpecial | kVp3LookupEndsBlocks;
   }
   const uint32_t value = static_cast<uint32_t>(e & 0xFFFF);
   const uint32_t steps = static_cast<uint32_t>(e >> 16) + (value != 0 ? 1 : 0);
   return steps << 16 | value;
 }
+
+}  // namespace
+
+uint32_t Vp3ReadTokenLookupEntry(Vp3BitReader* reader, const Vp3HuffmanTable* table, uint32_t* endOfBlockRun) {
+  uint32_t run = 0;
+  const int32_t e = ReadTokenEffect(reader, &run, table);
+  return EntryOfEffect(e, run, endOfBlockRun);
+}
+
+namespace {
 
 // The state of the passes between plane passes.
 struct TokenReading {
@@ -220,7 +225,7 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
       available = t.reader.available;
     }
     const uint32_t e = lookup[window >> (64 - kVp3TokenLookupBits)];
-    const int length = static_cast<int>(e >> kLookupLengthShift);
+    const int length = static_cast<int>(e >> kVp3LookupLengthShift);
     window <<= length;
     available -= length;
     const uint32_t entry = (e & kLookupEntry) + at;
@@ -230,21 +235,21 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
       --count;
       continue;
     }
-    if (!(e & kLookupSpecial)) {
+    if (!(e & kVp3LookupSpecial)) {
       queueEnding(entry);
       continue;
     }
-    if (e & kLookupEndsBlocks) {
+    if (e & kVp3LookupEndsBlocks) {
       run = e & 0xFFFF;
       endRun();
       continue;
     }
     t.reader.window = window;
     t.reader.available = available;
-    const uint32_t plain = ReadTokenEntry(&t.reader, table, &run);
+    const uint32_t plain = Vp3ReadTokenLookupEntry(&t.reader, table, &run);
     window = t.reader.window;
     available = t.reader.available;
-    if (plain & kLookupEndsBlocks) {
+    if (plain & kVp3LookupEndsBlocks) {
       endRun();
     } else if (plain + at < (64u << 16)) {
       ++due[(plain + at) >> 16];
@@ -263,23 +268,50 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
 
 }  // namespace
 
-void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup) {
+namespace {
+
+// Fills the lookup entries under one node of the code tree, reached by the
+// `depth` bits of `prefix`: at a leaf, one entry per value of the token's
+// extra bits when they fit, each repeated for every pattern of the bits
+// after them; where the code or its extra bits are longer than the lookup,
+// the mark to read the token the plain way.
+void FillLookup(const Vp3HuffmanTable* table, int child, uint32_t prefix, int depth, uint32_t* lookup) {
   constexpr int kBits = kVp3TokenLookupBits;
-  static_assert(kBits < 16, "the bits taken must fit their field");
-  for (uint32_t bits = 0; bits < (1u << kBits); ++bits) {
-    // The pattern followed by zero bits: an entry is kept only where the
-    // token ends within the pattern, so the bits after it never matter.
-    Vp3BitReader r = {nullptr, nullptr, static_cast<uint64_t>(bits) << (64 - kBits), 64, 0};
-    uint32_t run = 0;
-    uint32_t e = ReadTokenEntry(&r, table, &run);
-    const int taken = 64 - r.available;
-    if (taken > kBits || ((e & kLookupEndsBlocks) && (run == kVp3RunForever || run > 0xFFFF))) {
-      lookup[bits] = kLookupSpecial;
-      continue;
+  if (child >= 0) {
+    if (depth == kBits) {
+      lookup[prefix] = kVp3LookupSpecial;
+      return;
     }
-    if (e & kLookupEndsBlocks) e |= run;
-    lookup[bits] = e | static_cast<uint32_t>(taken) << kLookupLengthShift;
+    for (uint32_t bit = 0; bit < 2; ++bit)
+      FillLookup(table, table->nodes[child][bit], prefix << 1 | bit, depth + 1, lookup);
+    return;
   }
+  const int token = -child - 1;
+  const int extraBits = kVp3TokenExtraBits[token];
+  const int free = kBits - depth;  // bits of the lookup after the code
+  uint32_t* first = lookup + (prefix << free);
+  if (extraBits > free) {
+    for (uint32_t i = 0; i < (1u << free); ++i) first[i] = kVp3LookupSpecial;
+    return;
+  }
+  const int after = free - extraBits;
+  for (uint32_t extra = 0; extra < (1u << extraBits); ++extra) {
+    uint32_t followingRun = 0;
+    const int32_t effect = TokenEffect(token, extra, &followingRun);
+    uint32_t ends = 0;
+    uint32_t e = EntryOfEffect(effect, followingRun, &ends);
+    if (e & kVp3LookupEndsBlocks) e = ends == kVp3RunForever ? kVp3LookupSpecial : e | ends;
+    if (e != kVp3LookupSpecial) e |= static_cast<uint32_t>(depth + extraBits) << kVp3LookupLengthShift;
+    for (uint32_t i = 0; i < (1u << after); ++i) first[extra << after | i] = e;
+  }
+}
+
+}  // namespace
+
+void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup) {
+  static_assert(kVp3TokenLookupBits < 16, "the bits taken must fit their field");
+  // The root's children: codes are at least one bit long.
+  for (uint32_t bit = 0; bit < 2; ++bit) FillLookup(table, table->nodes[0][bit], bit, 1, lookup);
 }
 
 // Tokens come position by position, and within a position in coded order,
