@@ -202,3 +202,29 @@ TEST(E2e, NewCareerToItsFirstSettledMatch) {
     EXPECT_FALSE(Frame(r, f).AllBlack()) << f;
   EXPECT_FALSE(Frame(r, "room.png") == Frame(r, "lucky_ida.png")) << "the selection moved";
 }
+
+// (4) Quick Play for two players, the break, then the in-game menu's "Put Game
+// On Hold": the held game is written, the preferences remember it, and the
+// game goes back to the main menu and quits from there.
+TEST(E2e, AQuickPlayGamePutOnHold) {
+  const GameRun r = PlayScript("held_game");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const int start = Find(r, "match_start");
+  ASSERT_GE(start, 0);
+  EXPECT_TRUE(Has(Line(r, start), "\"game\":\"eight\",\"mode\":\"two\",")) << Line(r, start);
+  const int verdict = Find(r, "verdict");
+  const int hold = Find(r, "hold", "\"file\":\"QPSave.usr.usr\"");
+  ASSERT_GT(verdict, start);
+  ASSERT_GT(hold, verdict);
+  EXPECT_EQ(Find(r, "shot", "", hold), -1);
+  EXPECT_GT(Find(r, "save", "\"file\":\"QPSave.usr.usr\",\"bytes\":2892", hold), hold);
+  EXPECT_GT(Find(r, "save", "fmPrefs.dat", hold), hold);
+  EXPECT_TRUE(Events(r, "match_over").empty()) << "a held game is not over";
+  EXPECT_GT(Find(r, "screen_end", "\"id\":1000,\"result\":1", hold), hold);
+  EXPECT_EQ(Str(r.log.back(), "event"), "quit");
+  ExpectSavesOnDisk(r);
+  const std::string prefs = ReadText(r.folder / "home" / "fmPrefs.dat");
+  ASSERT_EQ(prefs.size(), 138u);
+  EXPECT_EQ(static_cast<unsigned char>(prefs[21]), 1) << "the preferences remember the held game";
+  EXPECT_FALSE(Frame(r, "in_game_menu.png") == Frame(r, "menu.png"));
+}
