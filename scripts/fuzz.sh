@@ -23,6 +23,7 @@
 #   FUZZ_PARALLEL=4          targets run at once
 #   FUZZ_JOBS=6              build jobs
 #   FUZZ_NICE=19             run at this nice level (default 0)
+#   FUZZ_BUILD_DIR=DIR       build and work there instead of build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,7 +36,7 @@ keep=${FUZZ_KEEP:-3}
 keep_min_edges=${FUZZ_KEEP_MIN_EDGES:-4}
 jobs=${FUZZ_JOBS:-6}
 niceness=${FUZZ_NICE:-0}
-build=$root/build-fuzz
+build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 # Entries larger than this stay out of the repository: the smoke test replays
 # every seed thousands of times.
 keep_max_bytes=16384

@@ -75,14 +75,15 @@ int RequantizeStereo(const int32_t values[2][576], float lines[2][576], int32_t 
 // side by side (the last group holds two, then two zeros).
 constexpr int kMp3SlotGroups = 5;
 
-// The hybrid inverse transform of one channel's granule: 576 lines in, 18
-// slots of subband samples out, in single precision; `overlap` keeps each
+// The hybrid inverse transform of one channel's granule: 576 lines in (alias
+// reduction is done on them in place), 18 slots of subband samples out, in
+// single precision; `overlap` keeps each
 // slot's second half, slot t of subband k at 32 t + k. InverseMdct uses the
 // target's SIMD lanes; InverseMdctPlain is the same arithmetic in plain C++
 // and gives the same bits.
-int InverseMdct(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdct(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                 int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
-int InverseMdctPlain(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdctPlain(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                      int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 
 // The synthesis history of one channel: per ring index, the transform of

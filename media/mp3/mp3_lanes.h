@@ -13,7 +13,7 @@
 #include <emmintrin.h>
 #endif
 
-// Loads and stores take 16-byte aligned addresses.
+// Load and Store take 16-byte aligned addresses.
 struct Mp3PlainLanes {
   struct V {
     float x[4];
@@ -26,6 +26,8 @@ struct Mp3PlainLanes {
   static void Store(float* p, V a) {
     for (int i = 0; i < 4; ++i) p[i] = a.x[i];
   }
+  static V LoadUnaligned(const float* p) { return Load(p); }
+  static void StoreUnaligned(float* p, V a) { Store(p, a); }
   static V Splat(float v) { return V{{v, v, v, v}}; }
   static V Add(V a, V b) {
     for (int i = 0; i < 4; ++i) a.x[i] += b.x[i];
@@ -73,6 +75,8 @@ struct Mp3SseLanes {
   using V = __m128;
   static V Load(const float* p) { return _mm_load_ps(p); }
   static void Store(float* p, V a) { _mm_store_ps(p, a); }
+  static V LoadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+  static void StoreUnaligned(float* p, V a) { _mm_storeu_ps(p, a); }
   static V Splat(float v) { return _mm_set1_ps(v); }
   static V Add(V a, V b) { return _mm_add_ps(a, b); }
   static V Sub(V a, V b) { return _mm_sub_ps(a, b); }

@@ -55,6 +55,25 @@ inline void FastDct(typename L::V* x, const float (*factors)[4]) {
   }
 }
 
+// Where the transform leaves the output that each word of a slot's history
+// holds: output sample j reads output 16 + j at even ages and 16 - j at odd
+// ones (mirrored for j above 16, with the sign in its taps; sample 16 reads
+// output 0 at odd ages, its even taps are zero).
+struct WordSources {
+  uint8_t at[64];
+};
+constexpr WordSources MakeWordSources() {
+  WordSources w = {};
+  for (int j = 0; j < 32; ++j) {
+    const int even = j < 16 ? 16 + j : j == 16 ? 0 : 48 - j;
+    const int odd = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
+    w.at[j] = static_cast<uint8_t>(BitReversed(even, 32));
+    w.at[32 + j] = static_cast<uint8_t>(BitReversed(odd, 32));
+  }
+  return w;
+}
+constexpr WordSources kWordSources = MakeWordSources();
+
 // Output sample j of the slot at ring index `pos` is the sum over ages t of
 // the word it reads in the slot of that age times its tap (sign and output
 // scale folded in), from the newest slot to the oldest; then clamped to 16
@@ -101,13 +120,16 @@ int Synthesize(const float (*subbandSamples)[32][4], int16_t* pcm, Mp3SynthesisS
     // turned from one slot per lane to one slot per store.
     int at[4];
     for (int l = 0; l < 4; ++l) at[l] = (pos + 31 - l) & 31;
+#pragma GCC unroll 16
     for (int m = 0; m < 16; ++m) {
-      const uint8_t* index = f.synthesisWordIndex + 4 * m;
+      const uint8_t* index = kWordSources.at + 4 * m;
       V w[4] = {out[index[0]], out[index[1]], out[index[2]], out[index[3]]};
       L::Transpose(w[0], w[1], w[2], w[3]);
+      const int parity = m >> 3;
+      const int offset = 4 * (m & 7);
       for (int l = 0; l < count; ++l) {
-        L::Store(state->words[at[l]][0] + 4 * m, w[l]);
-        if (at[l] < 16) L::Store(state->words[at[l] + 32][0] + 4 * m, w[l]);
+        L::Store(state->words[at[l]][parity] + offset, w[l]);
+        if (at[l] < 16) L::Store(state->words[at[l] + 32][parity] + offset, w[l]);
       }
     }
     for (int l = 0; l < count; ++l) Window<L>(*state, at[l], pcm + (4 * g + l) * 32 * step, step, f);

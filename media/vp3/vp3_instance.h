@@ -191,7 +191,7 @@ void Vp3DecodeTokensByPass(Vp3Decoder* decoder);
 void Vp3TokenPass(Vp3Decoder* decoder, int position);
 // Fills the lookup of one code table: for each pattern of the next
 // kVp3TokenLookupBits bits, the token there with its extra bits when they
-// fit, else 0 (the token is then read the plain way).
+// fit, else a mark to read the token the plain way.
 void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup);
 void Vp3ReconstructPlanes(Vp3Decoder* decoder);
 void Vp3UpdateFrames(Vp3Decoder* decoder);

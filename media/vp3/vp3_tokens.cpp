@@ -2,6 +2,10 @@
 // end-of-block runs that carry from fragment to fragment and pass to pass.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/vp3/vp3_instance.h"
 #include "media/vp3/vp3_tables.h"
 
@@ -133,17 +137,26 @@ namespace {
 // (bits 0-15) to store one position before it: a token's value, or zero for
 // a zero run (whose positions are zero already).
 constexpr uint32_t kEndOfBlocks = 1u << 31;
+
+inline void ClearBlock(int16_t* block) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+#else
+  std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
+}
 constexpr uint32_t kEndedEntry = 64u << 16;
 
-// Lookup entries by the next kVp3TokenLookupBits bits: 0 when the token and
-// its extra bits are longer; else the bits taken (bits 28-31) and either an
-// end-of-block run (bit 27; the fragments it ends, this one included, in bits
-// 0-15) or a queue entry for a fragment at position 0 (the steps to where it
-// goes on in bits 16-22, the value in bits 0-15), to which the position is
-// added.
-constexpr uint32_t kLookupEndsBlocks = 1u << 27;
+// Lookup entries by the next kVp3TokenLookupBits bits: the bits taken (bits
+// 28-31) and a queue entry for a fragment at position 0 (the steps to where
+// it goes on in bits 16-22, the value in bits 0-15), to which the position is
+// added; or, with bit 23, which puts any position past 64, an end-of-block
+// run (bit 24; the fragments it ends, this one included, in bits 0-15) or,
+// taking no bits, a token longer than the lookup, to be read the plain way.
 constexpr int kLookupLengthShift = 28;
-constexpr uint32_t kLookupEntry = 0x7FFFFF;
+constexpr uint32_t kLookupSpecial = 1u << 23;
+constexpr uint32_t kLookupEndsBlocks = 1u << 24;
+constexpr uint32_t kLookupEntry = 0xFFFFFF;
 
 // The token's effect in the lookup's form (bits taken left out), read the
 // plain way.
@@ -152,7 +165,7 @@ uint32_t ReadTokenEntry(Vp3BitReader* r, const Vp3HuffmanTable* table, uint32_t*
   const int32_t e = ReadTokenEffect(r, &run, table);
   if (e == kEndsBlock) {
     *endOfBlockRun = run == kVp3RunForever ? kVp3RunForever : run + 1;
-    return kLookupEndsBlocks;
+    return kLookupSpecial | kLookupEndsBlocks;
   }
   const uint32_t value = static_cast<uint32_t>(e & 0xFFFF);
   const uint32_t steps = static_cast<uint32_t>(e >> 16) + (value != 0 ? 1 : 0);
@@ -187,6 +200,13 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
     count -= static_cast<int>(n);
     ended += static_cast<int>(n);
   };
+  // A token that ends its fragment at or past the last position: a value
+  // beyond it is dropped.
+  auto queueEnding = [&](uint32_t entry) {
+    *queue++ = (entry >> 16) > 64 ? kEndedEntry : entry;
+    ++ended;
+    --count;
+  };
   if (run > 0 && count > 0) endRun();
   uint64_t window = t.reader.window;
   int available = t.reader.available;
@@ -199,38 +219,40 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
       window = t.reader.window;
       available = t.reader.available;
     }
-    uint32_t e = lookup[window >> (64 - kVp3TokenLookupBits)];
-    if (e != 0) {
-      const int length = static_cast<int>(e >> kLookupLengthShift);
-      window <<= length;
-      available -= length;
-      if (e & kLookupEndsBlocks) {
-        run = e & 0xFFFF;
-        endRun();
-        continue;
-      }
-    } else {
-      t.reader.window = window;
-      t.reader.available = available;
-      e = ReadTokenEntry(&t.reader, table, &run);
-      window = t.reader.window;
-      available = t.reader.available;
-      if (e & kLookupEndsBlocks) {
-        endRun();
-        continue;
-      }
+    const uint32_t e = lookup[window >> (64 - kVp3TokenLookupBits)];
+    const int length = static_cast<int>(e >> kLookupLengthShift);
+    window <<= length;
+    available -= length;
+    const uint32_t entry = (e & kLookupEntry) + at;
+    if (entry < (64u << 16)) {
+      ++due[entry >> 16];
+      *queue++ = entry;
+      --count;
+      continue;
     }
-    uint32_t entry = (e & kLookupEntry) + at;
-    const uint32_t next = entry >> 16;
-    if (next < 64) {
-      ++due[next];
-    } else {
-      // At or past the last position: a value beyond it is dropped.
-      if (next > 64) entry = kEndedEntry;
-      ++ended;
+    if (!(e & kLookupSpecial)) {
+      queueEnding(entry);
+      continue;
     }
-    *queue++ = entry;
-    --count;
+    if (e & kLookupEndsBlocks) {
+      run = e & 0xFFFF;
+      endRun();
+      continue;
+    }
+    t.reader.window = window;
+    t.reader.available = available;
+    const uint32_t plain = ReadTokenEntry(&t.reader, table, &run);
+    window = t.reader.window;
+    available = t.reader.available;
+    if (plain & kLookupEndsBlocks) {
+      endRun();
+    } else if (plain + at < (64u << 16)) {
+      ++due[(plain + at) >> 16];
+      *queue++ = plain + at;
+      --count;
+    } else {
+      queueEnding(plain + at);
+    }
   }
   t.reader.window = window;
   t.reader.available = available;
@@ -251,17 +273,11 @@ void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup) {
     uint32_t run = 0;
     uint32_t e = ReadTokenEntry(&r, table, &run);
     const int taken = 64 - r.available;
-    if (taken > kBits) {
-      lookup[bits] = 0;
+    if (taken > kBits || ((e & kLookupEndsBlocks) && (run == kVp3RunForever || run > 0xFFFF))) {
+      lookup[bits] = kLookupSpecial;
       continue;
     }
-    if (e & kLookupEndsBlocks) {
-      if (run == kVp3RunForever || run > 0xFFFF) {
-        lookup[bits] = 0;
-        continue;
-      }
-      e |= run;
-    }
+    if (e & kLookupEndsBlocks) e |= run;
     lookup[bits] = e | static_cast<uint32_t>(taken) << kLookupLengthShift;
   }
 }
@@ -319,10 +335,14 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
   uint32_t lastPosition = kEndOfBlocks;
   head[64] = &lastPosition;
   const uint8_t* blockIndex = d->blockIndex;
+  const int32_t* codedList = d->codedList;
+  int16_t* blocks = d->coefficients;
+  uint8_t* tokenPosition = d->tokenPosition;
+  uint8_t* tokenCount = d->tokenCount;
   for (int i = 0; i < d->codedCount; ++i) {
-    const int f = d->codedList[i];
-    int16_t* coefficients = &d->coefficients[f * 64];
-    std::memset(coefficients, 0, 64 * sizeof(int16_t));
+    const int f = codedList[i];
+    int16_t* coefficients = &blocks[f * 64];
+    ClearBlock(coefficients);
     int position = 0;
     for (;;) {
       const uint32_t entry = *head[position];
@@ -337,8 +357,8 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       coefficients[blockIndex[next - 1]] = static_cast<int16_t>(entry & 0xFFFF);
       position = next;
     }
-    d->tokenPosition[f] = 64;
-    d->tokenCount[f] = static_cast<uint8_t>(position);
+    tokenPosition[f] = 64;
+    tokenCount[f] = static_cast<uint8_t>(position);
   }
   d->openCount = 0;
 }

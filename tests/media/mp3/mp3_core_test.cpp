@@ -16,7 +16,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kQ26 = 67108864.0;
+// Test lines and samples are made as whole numbers of 2^-26 (exact in floats
+// below 2^24 of them).
+constexpr float kQ26 = 67108864.0f;
 
 Mp3FrameHeader Header(int id, int mode, int modeExtension, int samplingIndex = 0) {
   Mp3FrameHeader h = {};
@@ -309,7 +311,7 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
       double in[576];
       const int bound = granule == 2 ? 100 : 576;  // fewer subbands: the overlap still comes out
       for (int i = 0; i < 576; ++i) {
-        lines[i] = i < bound ? static_cast<float>(static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22)) / 67108864.0f : 0.0f;
+        lines[i] = i < bound ? static_cast<float>(static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22)) / kQ26 : 0.0f;
         in[i] = lines[i];
       }
       alignas(16) float out[kMp3SlotGroups][32][4];
@@ -345,12 +347,15 @@ TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
     for (int i = 0; i < bound; ++i) {
       const uint32_t r = rng();
       const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
-      lines[i] = static_cast<float>(q) / 67108864.0f;
+      lines[i] = static_cast<float>(q) / kQ26;
     }
     alignas(16) float a[kMp3SlotGroups][32][4];
     alignas(16) float b[kMp3SlotGroups][32][4];
+    alignas(16) float linesPlain[576];
+    std::memcpy(linesPlain, lines, sizeof lines);  // both reduce aliasing in place
     ASSERT_EQ(InverseMdct(lines, a, overlapSimd, bound, &previousSimd, kind.type, kind.mixed), 0);
-    ASSERT_EQ(InverseMdctPlain(lines, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(InverseMdctPlain(linesPlain, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(std::memcmp(lines, linesPlain, sizeof lines), 0) << "granule " << granule;
     ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "granule " << granule;
     ASSERT_EQ(std::memcmp(overlapSimd, overlapPlain, sizeof overlapSimd), 0) << "granule " << granule;
     ASSERT_EQ(previousSimd, previousPlain);
@@ -392,7 +397,7 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
         // Loud enough now and then to clip.
         const int range = 18 * granule + t > 44 ? (1 << 28) : (1 << 24);
         samples[t][k] =
-            static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / 67108864.0f;
+            static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / kQ26;
       }
     alignas(16) float groups[kMp3SlotGroups][32][4];
     ToSlotGroups(samples, groups);
@@ -439,7 +444,7 @@ TEST(Mp3Synthesis, SimdAndPlainFormsGiveTheSameBits) {
         for (int k = 0; k < 32; ++k) {
           const uint32_t r = rng();
           const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
-          samples[t][k] = static_cast<float>(q) / 67108864.0f;
+          samples[t][k] = static_cast<float>(q) / kQ26;
         }
       }
       alignas(16) float groups[kMp3SlotGroups][32][4];
