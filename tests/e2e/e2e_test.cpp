@@ -36,6 +36,16 @@ std::vector<long long> ScreenIds(const GameRun& r) {
   return ids;
 }
 
+// The match_start line's index (-1 when none), which must hold fields.
+int MatchStart(const GameRun& r, const std::string& fields) {
+  const int start = Find(r, "match_start");
+  EXPECT_GE(start, 0);
+  if (start >= 0) {
+    EXPECT_TRUE(Has(Line(r, start), fields)) << Line(r, start);
+  }
+  return start;
+}
+
 // Every file the log says was saved is in the personal folder with the size
 // of its last save; nothing went missing on the way.
 void ExpectSavesOnDisk(const GameRun& r) {
@@ -229,9 +239,8 @@ TEST(E2e, NewCareerToItsFirstSettledMatch) {
 TEST(E2e, AQuickPlayGamePutOnHold) {
   const GameRun r = PlayScript("held_game");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  const int start = Find(r, "match_start");
+  const int start = MatchStart(r, "\"game\":\"eight\",\"mode\":\"two\",");
   ASSERT_GE(start, 0);
-  EXPECT_TRUE(Has(Line(r, start), "\"game\":\"eight\",\"mode\":\"two\",")) << Line(r, start);
   const int verdict = Find(r, "verdict");
   const int hold = Find(r, "hold", "\"file\":\"QPSave.usr.usr\"");
   ASSERT_GT(verdict, start);
@@ -255,9 +264,7 @@ TEST(E2e, AQuickPlayGamePutOnHold) {
 TEST(E2e, APracticeRackOfNineBallWithTheTrackingLines) {
   const GameRun r = PlayScript("practice_tracking");
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
-  const int start = Find(r, "match_start");
-  ASSERT_GE(start, 0);
-  EXPECT_TRUE(Has(Line(r, start), "\"game\":\"nine\",\"mode\":\"practice\",\"hall\":0,")) << Line(r, start);
+  ASSERT_GE(MatchStart(r, "\"game\":\"nine\",\"mode\":\"practice\",\"hall\":0,"), 0);
   ASSERT_EQ(Events(r, "shot").size(), 1u);
   ASSERT_EQ(Events(r, "verdict").size(), 1u);
   EXPECT_EQ(Int(FirstLine(r, "verdict"), "shooter"), 0) << "practice: the player shoots again";
