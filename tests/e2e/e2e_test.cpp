@@ -36,6 +36,16 @@ std::vector<long long> ScreenIds(const GameRun& r) {
   return ids;
 }
 
+// The match_start line's index (-1 when none), which must hold fields.
+int MatchStart(const GameRun& r, const std::string& fields) {
+  const int start = Find(r, "match_start");
+  EXPECT_GE(start, 0);
+  if (start >= 0) {
+    EXPECT_TRUE(Has(Line(r, start), fields)) << Line(r, start);
+  }
+  return start;
+}
+
 // Every file the log says was saved is in the personal folder with the size
 // of its last save; nothing went missing on the way.
 void ExpectSavesOnDisk(const GameRun& r) {
@@ -109,6 +119,26 @@ std::int32_t Word32(const std::string& s, std::size_t at) {
 }
 int Word16(const std::string& s, std::size_t at) {
   return static_cast<unsigned char>(s[at]) | static_cast<unsigned char>(s[at + 1]) << 8;
+}
+
+// The pixels where withLines differs from base: how many, and how many of
+// them are in none of the colours the tracking lines are drawn in (RGB565).
+struct LineDifference {
+  int changed = 0, foreign = 0;
+};
+LineDifference TrackingLinesAdded(const Image& base, const Image& withLines) {
+  static const std::uint32_t kColours[] = {0xFFFF, 0xFFE0, 0x001F, 0xF800, 0xB817, 0xFC20, 0x0430, 0xAA8A, 0x18C3};
+  LineDifference d;
+  if (base.width != withLines.width || base.height != withLines.height) return LineDifference{0, 1};
+  for (int y = 0; y < base.height; ++y)
+    for (int x = 0; x < base.width; ++x) {
+      const std::uint32_t p = withLines.Pixel(x, y);
+      if (p == base.Pixel(x, y)) continue;
+      ++d.changed;
+      const std::uint32_t c = ((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F);
+      if (std::find(std::begin(kColours), std::end(kColours), c) == std::end(kColours)) ++d.foreign;
+    }
+  return d;
 }
 
 }  // namespace
@@ -201,4 +231,51 @@ TEST(E2e, NewCareerToItsFirstSettledMatch) {
   for (const char* f : {"map.png", "room.png", "lucky_ida.png", "settlement.png", "room_after.png"})
     EXPECT_FALSE(Frame(r, f).AllBlack()) << f;
   EXPECT_FALSE(Frame(r, "room.png") == Frame(r, "lucky_ida.png")) << "the selection moved";
+}
+
+// (4) Quick Play for two players, the break, then the in-game menu's "Put Game
+// On Hold": the held game is written, the preferences remember it, and the
+// game goes back to the main menu and quits from there.
+TEST(E2e, AQuickPlayGamePutOnHold) {
+  const GameRun r = PlayScript("held_game");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  const int start = MatchStart(r, "\"game\":\"eight\",\"mode\":\"two\",");
+  ASSERT_GE(start, 0);
+  const int verdict = Find(r, "verdict");
+  const int hold = Find(r, "hold", "\"file\":\"QPSave.usr.usr\"");
+  ASSERT_GT(verdict, start);
+  ASSERT_GT(hold, verdict);
+  EXPECT_EQ(Find(r, "shot", "", hold), -1);
+  EXPECT_GT(Find(r, "save", "\"file\":\"QPSave.usr.usr\",\"bytes\":2892", hold), hold);
+  EXPECT_GT(Find(r, "save", "fmPrefs.dat", hold), hold);
+  EXPECT_TRUE(Events(r, "match_over").empty()) << "a held game is not over";
+  EXPECT_GT(Find(r, "screen_end", "\"id\":1000,\"result\":1", hold), hold);
+  EXPECT_EQ(Str(r.log.back(), "event"), "quit");
+  ExpectSavesOnDisk(r);
+  const std::string prefs = ReadText(r.folder / "home" / "fmPrefs.dat");
+  ASSERT_EQ(prefs.size(), 138u);
+  EXPECT_EQ(static_cast<unsigned char>(prefs[21]), 1) << "the preferences remember the held game";
+  EXPECT_FALSE(Frame(r, "in_game_menu.png") == Frame(r, "menu.png"));
+}
+
+// (2) Quick Play, Practice, 9-Ball: the tracking lines on (pound) while
+// aiming, gone while the balls roll, back for the next aim, off again; then
+// Quit Match from the in-game menu and Quit from the main menu.
+TEST(E2e, APracticeRackOfNineBallWithTheTrackingLines) {
+  const GameRun r = PlayScript("practice_tracking");
+  ASSERT_EQ(r.exitCode, 0) << r.stderrText;
+  ASSERT_GE(MatchStart(r, "\"game\":\"nine\",\"mode\":\"practice\",\"hall\":0,"), 0);
+  ASSERT_EQ(Events(r, "shot").size(), 1u);
+  ASSERT_EQ(Events(r, "verdict").size(), 1u);
+  EXPECT_EQ(Int(FirstLine(r, "verdict"), "shooter"), 0) << "practice: the player shoots again";
+  const LineDifference on = TrackingLinesAdded(Frame(r, "plain.png"), Frame(r, "lines.png"));
+  EXPECT_GT(on.changed, 100);
+  EXPECT_EQ(on.foreign, 0);
+  const LineDifference again = TrackingLinesAdded(Frame(r, "off.png"), Frame(r, "lines_again.png"));
+  EXPECT_GT(again.changed, 100) << "the lines are back for the next aim";
+  EXPECT_EQ(again.foreign, 0);
+  EXPECT_GT(TrackingLinesAdded(Frame(r, "plain.png"), Frame(r, "rolling.png")).foreign, 0) << "the balls moved";
+  EXPECT_GT(Find(r, "screen_end", "\"id\":1000,\"result\":1", Find(r, "match_over")), 0);
+  EXPECT_EQ(Str(r.log.back(), "event"), "quit");
+  ExpectSavesOnDisk(r);
 }
