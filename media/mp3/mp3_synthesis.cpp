@@ -106,8 +106,10 @@ int Synthesize(const float (*subbandSamples)[32][4], int16_t* pcm, Mp3SynthesisS
       V w[4] = {out[index[0]], out[index[1]], out[index[2]], out[index[3]]};
       L::Transpose(w[0], w[1], w[2], w[3]);
       for (int l = 0; l < count; ++l) {
-        L::Store(state->words[at[l]][0] + 4 * m, w[l]);
-        if (at[l] < 16) L::Store(state->words[at[l] + 32][0] + 4 * m, w[l]);
+        // A slot's 64 words, both halves, as one row.
+        float* slot = &state->words[at[l]][0][0];
+        L::Store(slot + 4 * m, w[l]);
+        if (at[l] < 16) L::Store(&state->words[at[l] + 32][0][0] + 4 * m, w[l]);
       }
     }
     for (int l = 0; l < count; ++l) Window<L>(*state, at[l], pcm + (4 * g + l) * 32 * step, step, f);

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kQ26 = 67108864.0;
 
 Mp3FrameHeader Header(int id, int mode, int modeExtension, int samplingIndex = 0) {
   Mp3FrameHeader h = {};
