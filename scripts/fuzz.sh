@@ -17,13 +17,21 @@
 # build-fuzz/findings/<name>/; replay one with
 #   build-fuzz/tests/fuzz/<name>_fuzz FILE
 # Prints a table per target: executions, coverage (cov and ft of libFuzzer's
-# last status line), corpus entries kept, findings. Exits 1 if anything was found.
+# last status line), corpus entries kept, findings (crashes, sanitizer reports,
+# leaks, timeouts, out-of-memory) and slow inputs (libFuzzer's slow-unit files,
+# 10 s or more: kept for a look, not failures). Exits 1 if anything was found.
+# SECONDS 0 runs nothing: the table and the kept entries of the last campaign.
 #
 #   FUZZ_TARGETS="mp3 avi"   only these targets
 #   FUZZ_PARALLEL=4          targets run at once
 #   FUZZ_JOBS=6              build jobs
 #   FUZZ_NICE=19             run at this nice level (default 0)
+#   FUZZ_BUILD_DIR=DIR       build and work there instead of build-fuzz/
 set -euo pipefail
+
+# All in one function, read whole before it runs: the file may change under a
+# long campaign.
+main() {
 cd "$(dirname "$0")/.."
 root=$(pwd)
 seconds=${1:-600}
@@ -35,7 +43,7 @@ keep=${FUZZ_KEEP:-3}
 keep_min_edges=${FUZZ_KEEP_MIN_EDGES:-4}
 jobs=${FUZZ_JOBS:-6}
 niceness=${FUZZ_NICE:-0}
-build=$root/build-fuzz
+build=$(realpath -m "${FUZZ_BUILD_DIR:-$root/build-fuzz}")
 # Entries larger than this stay out of the repository: the smoke test replays
 # every seed thousands of times.
 keep_max_bytes=16384
@@ -121,21 +129,23 @@ keep_new_entries() { # name: copies the few scratch entries that reach the most 
 }
 
 mkdir -p "$build/logs"
-echo "== fuzz: $seconds s per target, $parallel at once"
-running=0
-for t in $targets; do
-  rm -f "$build/logs/$t.log" "$build/logs/$t.kept" "$build/logs/$t.kept-list"
-  run_target "$t" &
-  running=$((running + 1))
-  if [ "$running" -ge "$parallel" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
-done
-wait
+if [ "$seconds" -gt 0 ]; then
+  echo "== fuzz: $seconds s per target, $parallel at once"
+  running=0
+  for t in $targets; do
+    rm -f "$build/logs/$t.log" "$build/logs/$t.kept" "$build/logs/$t.kept-list"
+    run_target "$t" &
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+      wait -n || true
+      running=$((running - 1))
+    fi
+  done
+  wait
+fi
 
 found=0
-printf '%-11s %12s %7s %8s %5s %9s\n' target executions cov ft kept findings
+printf '%-11s %12s %7s %8s %5s %9s %5s\n' target executions cov ft kept findings slow
 for t in $targets; do
   log=$build/logs/$t.log
   keep_new_entries "$t"
@@ -143,13 +153,17 @@ for t in $targets; do
   status=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1 || true)
   cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$status")
   ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$status")
-  n=$(find "$build/findings/$t" -type f | wc -l)
+  n=$(find "$build/findings/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$build/findings/$t" -type f -name 'slow-unit-*' | wc -l)
   found=$((found + n))
-  printf '%-11s %12s %7s %8s %5s %9s\n' "$t" "${execs:--}" "${cov:--}" "${ft:--}" \
-    "$(cat "$build/logs/$t.kept")" "$n"
+  printf '%-11s %12s %7s %8s %5s %9s %5s\n' "$t" "${execs:--}" "${cov:--}" "${ft:--}" \
+    "$(cat "$build/logs/$t.kept")" "$n" "$slow"
 done
 cat "$build"/logs/*.kept-list 2>/dev/null || true
 if [ "$found" -gt 0 ]; then
-  echo "findings in build-fuzz/findings/; logs in build-fuzz/logs/" >&2
+  echo "findings in $build/findings/; logs in $build/logs/" >&2
   exit 1
 fi
+}
+
+main "$@"
