@@ -89,6 +89,10 @@ int InGameMenu::Build(GraphicsDevice* targetDevice, InputEventSource* source, in
     if (!w) continue;
     w->up = FindChild(n[1]);
     w->down = FindChild(n[2]);
+    // Right and Left walk it too, as they walk the other menus (the window's
+    // Down and Up arrows are the joystick's Right and Left).
+    w->right = w->down;
+    w->left = w->up;
   }
   holdButton = FindChild(3);
   resignButton = FindChild(4);

@@ -26,7 +26,8 @@ void Usage(std::FILE* to) {
                "usage: feltmoor [--log FILE] [--seed N] [--match KEY=VALUE,...] [--movie N]\n"
                "       FELTMOOR_BACKEND=headless feltmoor --script FILE [--frames DIR] [--log FILE] [--max-ms N]\n"
                "  Plays Feltmoor in a window (keys: F1/F2 soft keys, F3 Talk, F4 End, Home,\n"
-               "  Escape or Backspace Back, Return action, arrows, 0-9, * or F8, # or F9).\n"
+               "  Escape or Backspace Back, Return action, arrows as the screen shows them,\n"
+               "  0-9, * or F8, # or F9). Script key names are the handset's own.\n"
                "  --script FILE  headless: the input script, one step a line: T ACTION ARGS\n"
                "                 (key, down, up, hold, tap, frame, quit-check, close,\n"
                "                 deactivate, activate); exit 0 on the game's own quit, 2 for a\n"
@@ -128,6 +129,9 @@ int main(int argc, char** argv) {
   InstallScreenLog();
 
   if (!script.empty()) StartHeadlessRunner(frames, static_cast<DWORD>(limit));
+  // Headless, what the wave output plays is kept only for FELTMOOR_AUDIO_WAV
+  // (an hour of music would otherwise hold hundreds of MB).
+  if (const char* wav = std::getenv("FELTMOOR_AUDIO_WAV"); headless && !(wav && *wav)) HeadlessAudioSetCaptureLimit(0);
   SetMessageBoxHook(LogMessageBox);
   SetForegroundRequestHook(LogForeground);
   SetProgramEndHook(EndProgram);

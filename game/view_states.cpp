@@ -187,6 +187,8 @@ std::uint32_t MoveViewState::OnKeyUp(const InputEvent& e) {
 // ---------------------------------------------------------------------------
 // Free ball move.
 
+std::uint32_t aimLinePredictions = 0;
+
 int BallNearestPoint(std::int32_t x, std::int32_t y) {
   int best = 0;
   std::int64_t bestDistance = -1;
@@ -215,6 +217,7 @@ bool MoveBallFreely(int n, std::int32_t mx, std::int32_t mz) {
   const std::int16_t savedLineBall = aimLineBall;
   aimLineBall = static_cast<std::int16_t>(n);
   const std::int32_t free = PredictAimLine(direction.x, direction.y);
+  ++aimLinePredictions;
   aimLineBall = savedLineBall;
   if (free < kPlacementMargin + 1) return false;
   const std::uint64_t length = Length2(Vec3{mx, 0, mz});

@@ -79,6 +79,9 @@ int BallNearestPoint(std::int32_t x, std::int32_t y);
 // Moves ball n by (mx, mz) in the table plane, stopping 128 units short of
 // whatever the ball would meet first in that direction. False when it cannot move.
 bool MoveBallFreely(int n, std::int32_t mx, std::int32_t mz);
+// Counts the aim-line predictions the ball moves made: each reuses the
+// snapshot ring, so a look-ahead running in it must start again.
+extern std::uint32_t aimLinePredictions;
 
 class CameraFlightState : public InputState {
  public:

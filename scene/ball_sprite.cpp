@@ -319,26 +319,33 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
   const std::int32_t fracR = 0xFFFF - ((x + r - 0x8000) & 0xFFFF);
   const std::int32_t fracRow = 0xFFFF - (y & 0xFFFF);
 
-  auto sample = [&](std::int32_t row, std::int32_t col) {
-    std::int32_t a = row >> 16, b = col >> 16;
+  // The row being drawn: whether it is on the surface, its pixels, mask and
+  // light-map row (for the row's light-map coordinate).
+  bool rowOn = false;
+  WORD* backRow = back;
+  const BYTE* maskRow = mask;
+  const BYTE* lightRow = light;
+  auto enterRow = [&](std::int32_t Y, std::int32_t lrow) {
+    rowOn = Y >= 0 && Y < H;
+    if (!rowOn) return;
+    backRow = back + Y * stride;
+    maskRow = mask + Y * stride;
+    std::int32_t a = lrow >> 16;
     a = a < 0 ? 0 : a > 31 ? 31 : a;
-    b = b < 0 ? 0 : b > 31 ? 31 : b;
-    return light[a * kLightMapSize + b];
+    lightRow = light + a * kLightMapSize;
   };
-  auto shade = [&](std::int32_t X, std::int32_t Y, std::int32_t lrow, std::int32_t lcol) {
-    int m = mask[Y * stride + X];
-    if (m > 63) m = 63;
-    return shadeTables[m][sample(lrow, lcol)];
-  };
-  auto edge = [&](std::int32_t X, std::int32_t Y, std::int32_t e, std::int32_t lrow, std::int32_t lcol) {
-    if (X < 0 || X >= W || Y < 0 || Y >= H) return;
+  auto edge = [&](std::int32_t X, std::int32_t e, std::int32_t lcol) {
+    if (!rowOn || X < 0 || X >= W) return;
     if (e >= T) return;
     std::int32_t w;
     if (e < 0) w = 16 + (static_cast<std::int32_t>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(-e)) >> 24);
     else w = 16 - (static_cast<std::int32_t>(static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(e)) >> 24);
     w = w < 0 ? 0 : w > 32 ? 32 : w;
-    WORD& p = back[Y * stride + X];
-    p = static_cast<WORD>(BlendShadeRgb565(p, shade(X, Y, lrow, lcol), static_cast<std::uint32_t>(w)));
+    std::int32_t b = lcol >> 16;
+    b = b < 0 ? 0 : b > 31 ? 31 : b;
+    const int m = maskRow[X] > 63 ? 63 : maskRow[X];
+    WORD& p = backRow[X];
+    p = static_cast<WORD>(BlendShadeRgb565(p, shadeTables[m][lightRow[b]], static_cast<std::uint32_t>(w)));
   };
 
   const std::int32_t cy = y >> 16;
@@ -364,6 +371,7 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
     bool last = false;
     while (!last && (up ? (dy + 0x8000 >= -static_cast<std::int64_t>(r) && row >= 0)
                         : (dy - 0x8000 <= r && row < H))) {
+      enterRow(row, lrow);
       // Left walker: edge pixels up to the first inside one.
       bool inside = false;
       for (;;) {
@@ -371,7 +379,7 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
           inside = true;
           break;
         }
-        edge(lx, row, static_cast<std::int32_t>(eL), lrow, lcol);
+        edge(lx, static_cast<std::int32_t>(eL), lcol);
         if (2 * ldx + 65536 > 2 * 65536) break;  // past the centre
         eL += 2 * ldx + 65536;
         ldx += 65536;
@@ -381,7 +389,7 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
       if (!inside) {
         // No inside pixel in this row: the right walker finishes it, and the half ends.
         while (rx > lx) {
-          edge(rx, row, static_cast<std::int32_t>(eR), lrow, rcol);
+          edge(rx, static_cast<std::int32_t>(eR), rcol);
           eR -= 2 * rdx - 65536;
           rdx -= 65536;
           --rx;
@@ -392,7 +400,7 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
       }
       // Right walker.
       while (rx > lx && eR > -T) {
-        edge(rx, row, static_cast<std::int32_t>(eR), lrow, rcol);
+        edge(rx, static_cast<std::int32_t>(eR), rcol);
         eR -= 2 * rdx - 65536;
         rdx -= 65536;
         --rx;
@@ -400,13 +408,9 @@ void BallSprite::FillDisc(std::int32_t r, std::int32_t x, std::int32_t y) {
       }
       // The inside span, cut to the surface: each pixel's light-map column
       // steps on from the span's first.
-      if (row >= 0 && row < H) {
+      if (rowOn) {
         const std::int32_t first = lx > 0 ? lx : 0, end = rx < W - 1 ? rx : W - 1;
-        std::int32_t a = lrow >> 16;
-        a = a < 0 ? 0 : a > 31 ? 31 : a;
-        const BYTE* lightRow = light + a * kLightMapSize;
-        const BYTE* maskRow = mask + row * stride;
-        WORD* out = back + row * stride;
+        WORD* out = backRow;
         std::uint32_t c = static_cast<std::uint32_t>(lcol) +
                           static_cast<std::uint32_t>(first - lx) * static_cast<std::uint32_t>(step);
         for (std::int32_t X = first; X <= end; ++X, c += static_cast<std::uint32_t>(step)) {

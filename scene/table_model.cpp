@@ -545,10 +545,10 @@ void TableModel::DrawRailSection(int k, bool keep) {
   if (!device || !Loaded() || k < 0 || k >= 6) return;
   device->SetTexture(0, clothTexture);
   GapiDevice* gapi = keep ? AsGapiDevice(device) : nullptr;
-  std::int64_t key[12] = {};
+  std::int64_t key[18] = {};
   if (gapi) {
     // The section is drawn from the vertices as last transformed, with the
-    // cloth picture, onto the current target.
+    // cloth picture, onto the current target, clipped to the device's bounds.
     VertexBuffer* welded = nullptr;
     VertexBuffer* markers = nullptr;
     gapi->FindVertexBuffer(weldedVertices, &welded);
@@ -565,6 +565,9 @@ void TableModel::DrawRailSection(int k, bool keep) {
       key[6] = gapi->targetWidth;
       key[7] = gapi->targetHeight;
       for (int i = 0; i < 4; ++i) key[8 + i] = gapi->viewport[i];
+      const std::int32_t clip[6] = {gapi->clipMinX, gapi->clipMaxX, gapi->clipMinY,
+                                    gapi->clipMaxY, gapi->clipMinZ, gapi->clipMaxZ};
+      for (int i = 0; i < 6; ++i) key[12 + i] = clip[i];
       if (sectionRecord.Matches(key, sizeof key) && gapi->Replay(sectionRecord)) return;
       gapi->BeginRecord(&sectionRecord, key, sizeof key);
     }

@@ -63,8 +63,8 @@ turns() { # game mean-budget largest-budget poll-budget
   budget_line "ai.$1.largest_turn" "$largest" "$3"
   budget_line "ai.$1.longest_poll" "$poll" "$4"
 }
-turns straight 10788000 25991000 1538000
-turns eight 10000000 21012000 1062000
+turns straight 10788000 25991000 1000000
+turns eight 10000000 21012000 1000000
 
 status=0
 [ "$budget_over" -gt 0 ] && status=1

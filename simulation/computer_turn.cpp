@@ -40,6 +40,14 @@ constexpr std::size_t kTableBytes = sizeof(tableBalls);
 // Watchdogs of one silent look-ahead.
 constexpr std::uint32_t kLookAheadSteps = 20000;
 constexpr std::uint32_t kLookAheadInstantSteps = 2000;
+// A look-ahead runs over as many polls as its work needs, so that no poll
+// takes much more than a quarter of a frame. The work of a step is counted as
+// kStepWork plus one per travelling ball (its integration and its pair
+// predictions grow with the balls in motion; a unit is some 560 instructions
+// on the desktop); a poll takes steps while their work stays within
+// kPollWork, and always at least one.
+constexpr std::uint32_t kStepWork = 9;
+constexpr std::uint32_t kPollWork = 1000;
 
 const std::int32_t kTries[12] = {2, 2, 3, 3, 4, 4, 5, 6, 7, 7, 8, 8};
 const std::int32_t kSteps[12] = {1048576, 1048576, 699050, 699050, 699050, 524288,
@@ -62,6 +70,11 @@ ComputerShot solvedShot = {};
 std::int32_t tryIndex = 0;
 std::int32_t tryCount = 0;
 bool lookAheadStopped = false;
+// The look-ahead under way: it continues in the next poll while running.
+bool lookAheadRunning = false;
+std::uint32_t lookAheadSteps = 0;
+std::uint32_t lookAheadInstantRun = 0;
+std::uint32_t pollWork = 0;  // work of the steps taken in this poll
 
 void RestoreLiveTable() {
   std::memcpy(tableBalls, searchBuffer + kSaveStackTop - kTableBytes, kTableBytes);
@@ -259,6 +272,7 @@ std::int32_t BreakSpeedCut(int level) { return kBreakCuts[HeldLevel(level) - 1] 
 
 void StartComputerTurn() {
   computerThinking = 1;
+  lookAheadRunning = false;
   if (rampingOpponent && match.shooter == 1) skillLevel = static_cast<std::int16_t>(RampedSkillLevel(skillLevel));
   skillLevel = static_cast<std::int16_t>(HeldLevel(skillLevel));
   computerTurnStats = {};
@@ -316,6 +330,7 @@ void InitCandidateSearch() {
 int PollComputerTurn() {
   if (!computerThinking) return 1;
   ++computerTurnStats.polls;
+  pollWork = 0;
   if (!breakTurn && ThinkStep() == 0) return 0;
   RestoreLiveTable();
   ResetSaveStack();
@@ -329,6 +344,7 @@ void CancelComputerTurn() {
   ResetSaveStack();
   computerThinking = 0;
   lookAheadActive = 0;
+  lookAheadRunning = false;
   candidatesLeft = 0;
   batchLeft = 0;
   batchCount = 0;
@@ -364,6 +380,13 @@ int ThinkStep() {
 
 void ScoreCandidates() {
   const ShotCandidate c = BatchStart()[candidateIndex];
+  if (lookAheadRunning) {
+    ++computerTurnStats.lookAheadPolls;
+    if (!RunLookAheadSteps()) return;
+    EndLookAhead(c);
+    TakeScoredStroke(c);
+    return;
+  }
   if (tryIndex == 0) {
     ++computerTurnStats.candidatesTried;
     if (EvaluateCandidate(c)) {
@@ -387,7 +410,14 @@ void ScoreCandidates() {
   computerShot = solvedShot;
   computerShot.speed = static_cast<i32>(speed);
   ++computerTurnStats.speedTries;
-  LookAheadCandidate(c);
+  if (BeginLookAhead(c)) {
+    if (!RunLookAheadSteps()) return;
+    EndLookAhead(c);
+  }
+  TakeScoredStroke(c);
+}
+
+void TakeScoredStroke(const ShotCandidate& c) {
   if (candidateScore > bestScore || (candidateScore == bestScore && candidateDistance < bestDistance)) {
     KeepBestCandidate(c);
   }
@@ -416,18 +446,23 @@ int EvaluateCandidate(const ShotCandidate& c) {
   return 0;
 }
 
-void LookAheadCandidate(const ShotCandidate& c) {
+bool BeginLookAhead(const ShotCandidate& c) {
   if (c.kind == ShotHardHit || c.kind == ShotArriveHit) {
     candidateScore = FixedScore();
     candidateDistance = 0x7FFFFFFF;
-    return;
+    return false;
   }
   SaveStackPush(planBalls, sizeof(planBalls));
   lookPocketed = 0;
   CountBallsLeft();
   startBallsLeftShooter = ballsLeftShooter;
   startBallsLeftOpponent = ballsLeftOpponent;
-  SimulateCandidate();
+  BeginSimulation();
+  return true;
+}
+
+void EndLookAhead(const ShotCandidate& c) {
+  EndSimulation();
   candidateScore = -10000;
   candidateDistance = 0x7FFFFFFF;
   const int outcome = lookAheadStopped ? -1 : ShotOutcome(c);
@@ -443,6 +478,13 @@ void LookAheadCandidate(const ShotCandidate& c) {
 }
 
 void SimulateCandidate() {
+  BeginSimulation();
+  pollWork = 0;
+  while (!RunLookAheadSteps()) pollWork = 0;
+  EndSimulation();
+}
+
+void BeginSimulation() {
   lookPocketed = 0;
   lookFirstHit = 0;
   lookRail = 0;
@@ -463,16 +505,25 @@ void SimulateCandidate() {
     }
   }
   SetUpShotFrom(computerShot);
+  lookAheadSteps = 0;
+  lookAheadInstantRun = 0;
+  lookAheadRunning = true;
+}
 
-  std::uint32_t steps = 0, instantRun = 0;
+bool RunLookAheadSteps() {
   for (;;) {
+    const BallState* cur = CurrentSnapshot();
+    std::uint32_t work = kStepWork;
+    for (int n = 0; n < kBallCount; ++n) work += (cur[n].state & kTravelling) ? 1 : 0;
+    if (pollWork > 0 && pollWork + work > kPollWork) return false;
+    pollWork += work;
     FindNextEvents();
     if (eventCount == 0) {
       CommitSnapshot();
       break;
     }
-    instantRun = eventTime == 0 ? instantRun + 1 : 0;
-    if (++steps > kLookAheadSteps || instantRun > kLookAheadInstantSteps) {
+    lookAheadInstantRun = eventTime == 0 ? lookAheadInstantRun + 1 : 0;
+    if (++lookAheadSteps > kLookAheadSteps || lookAheadInstantRun > kLookAheadInstantSteps) {
       lookAheadStopped = true;
       ++computerTurnStats.lookAheadWatchdogs;
       break;
@@ -483,7 +534,11 @@ void SimulateCandidate() {
     RunSimulationStep();
     lookAheadActive = 0;
   }
+  lookAheadRunning = false;
+  return true;
+}
 
+void EndSimulation() {
   const BallState* last = CurrentSnapshot();
   int onTable = 0, highest = 0;
   for (int n = 0; n < kBallCount; ++n) {

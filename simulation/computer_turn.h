@@ -4,7 +4,8 @@
 // spoiled a little by skill noise at the end. The search runs one step per
 // frame: StartComputerTurn once, then PollComputerTurn until it returns 1.
 // A step is a batch set-up or one speed of one candidate, so that no step
-// runs more than one silent simulation.
+// runs more than one silent simulation; a long simulation is carried on over
+// the polls that follow, a bounded amount of work in each.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct ComputerTurnStats {
   std::uint32_t lookAheadShots;
   std::uint64_t eventsSimulated;
   std::uint32_t lookAheadWatchdogs;  // look-aheads stopped by the step limit
+  std::uint32_t lookAheadPolls;      // polls that carried on a look-ahead begun before
   std::uint8_t fallback;             // no candidate beat -10000: the safe hit was chosen
   std::uint8_t breakShot;
 };
@@ -52,9 +54,22 @@ void CancelComputerTurn();
 void ComputerBreakShot();
 void InitCandidateSearch();
 int ThinkStep();
-// One speed of the current candidate (rejected candidates take a step of their own).
+// One speed of the current candidate (rejected candidates take a step of their
+// own), or the next part of its look-ahead.
 void ScoreCandidates();
+// candidateScore holds the stroke's score: kept when it is the best so far.
+void TakeScoredStroke(const ShotCandidate& c);
 // 1 when the candidate is rejected; otherwise computerShot holds its stroke.
 int EvaluateCandidate(const ShotCandidate& c);
-void LookAheadCandidate(const ShotCandidate& c);
+// The look-ahead of the stroke in computerShot: false when the candidate has a
+// fixed score (in candidateScore); otherwise the simulation is set up, run by
+// RunLookAheadSteps (true once the balls are at rest or the watchdog stopped
+// them; false when the poll's work is used up) and scored by EndLookAhead.
+bool BeginLookAhead(const ShotCandidate& c);
+bool RunLookAheadSteps();
+void EndLookAhead(const ShotCandidate& c);
+// The whole silent simulation of computerShot from the plan: the plan then
+// holds where the balls came to rest.
 void SimulateCandidate();
+void BeginSimulation();
+void EndSimulation();

@@ -14,7 +14,7 @@ cmake --build "$build" --target scene_workloads >/dev/null
 
 # Targets: 1.5 M a full frame and 0.35 M an incremental one; until a figure
 # reaches its target, its budget is the best figure reached plus 2 %
-# (reached: 1,642,569 and 527,199 for hall 0; 1,587,704 and 516,487 for hall 3).
+# (reached: 1,635,809 and 520,487 for hall 0; 1,581,629 and 510,374 for hall 3).
 frames() { # hall full-budget incremental-budget
   cg_calls 'RenderFrame()' -- "$build/bench/scene/scene_workloads" --hall "$1" --stick --moving 8 >"$cg_work/frames"
   local full incremental
@@ -24,7 +24,7 @@ frames() { # hall full-budget incremental-budget
   budget_line "scene.hall$1.full_frame" "$full" "$2"
   budget_line "scene.hall$1.incremental_frame" "$incremental" "$3"
 }
-frames 0 1675420 537743
-frames 3 1619458 526817
+frames 0 1668525 530897
+frames 3 1613262 520581
 
 exit $((budget_over > 0))

@@ -6,6 +6,7 @@
 #include "game/preferences.h"
 #include "game/screens/career_room_screen.h"
 #include "game/screens/control_builder.h"
+#include "game/screens/screen_names.h"
 
 namespace {
 
@@ -52,8 +53,6 @@ constexpr DWORD kIconIds[6] = {5, 10, 6, 7, 8, 9};
 constexpr DWORD kLockIds[6] = {0, 12, 13, 14, 15, 16};
 const WCHAR* const kFocusPictures[6] = {u"SelectGarage.tga",     u"SelectHawgPen.tga",   u"SelectPitStop.tga",
                                         u"SelectDeepPockets.tga", u"SelectHardTimes.tga", u"SelectBeachHouse.tga"};
-const WCHAR* const kHallNames[6] = {u"The Garage",   u"The Hawg Pen", u"The Pit Stop",
-                                    u"Deep Pockets", u"Hard Times",   u"The Beach House"};
 
 // Up, down, left, right of each hall's icon (0: none).
 struct IconLinks {
@@ -125,7 +124,7 @@ void CareerMapScreen::OnInitDialog() {
 void CareerMapScreen::OnFocus(int hall) {
   room = static_cast<std::uint32_t>(hall);
   if (hallPicture) hallPicture->LoadImage(kFocusPictures[hall], u"", u"res.ark", 6, 1);
-  if (hallName) hallName->SetText(kHallNames[hall]);
+  if (hallName) hallName->SetText(kHallTitles[hall]);
   Invalidate(0);
 }
 

@@ -61,10 +61,6 @@ const ControlSpec kCareerRoom[] = {
 
 constexpr std::int32_t kTabStops[3] = {90, 112, 173};
 
-void RunSession(int kind) {
-  if (screenFactory.runMatchSession) screenFactory.runMatchSession(kind);
-}
-
 struct MessageTarget {
   GraphicsDevice* device;
   InputEventSource* source;
@@ -95,9 +91,7 @@ CareerSettlement SettleCurrentCareerMatch(GraphicsDevice* device, InputEventSour
         auto* t = static_cast<MessageTarget*>(context);
         ShowPictureMessage(t->device, t->source, text);
       },
-      [](int index, void*) {
-        if (screenFactory.playMovie) screenFactory.playMovie(index);
-      },
+      [](int index, void*) { ShowMovie(index); },
       &target};
   if (!currentCareer) return CareerSettlement{false, false};
   return SettleCareerMatch(currentCareer, hooks);
@@ -252,7 +246,7 @@ void CareerRoomScreen::OnRackEm() {
     career->opponentPosition = static_cast<std::uint8_t>(s);
     matchSetup.playerRow = kCareerPlayerRow;
     SetCareerPlayerName(career->name);
-    RunSession(SessionNewMatch);
+    StartMatchSession(SessionNewMatch);
     inputCaptureOn = 1;
     if (careerMatchHeld) {
       SaveCareers();

@@ -14,6 +14,7 @@
 #include "game/screens/message_screen.h"
 #include "game/screens/new_career_screen.h"
 #include "game/screens/screen_factory.h"
+#include "game/screens/screen_names.h"
 #include "game/shell.h"
 #include "platform/strings.h"
 #include "platform/wide_format.h"
@@ -49,9 +50,6 @@ const ControlSpec kCareerSelect[] = {
 
 constexpr std::int32_t kTabStops[2] = {89, 132};
 
-const WCHAR* const kGameNames[kGameChoiceCount] = {u"6-Ball", u"8-Ball",   u"9-Ball",
-                                                   u"10-Ball", u"Rotation", u"Straight"};
-const WCHAR* const kDifficultyNames[kDifficultyCount] = {u"Easy", u"Medium", u"Hard", u"Good Luck"};
 
 // A career's name as 16-bit text, whatever its 32 bytes hold.
 void CareerName(const CareerRecord& career, WCHAR* out, std::size_t capacity) {
@@ -59,10 +57,6 @@ void CareerName(const CareerRecord& career, WCHAR* out, std::size_t capacity) {
   std::memcpy(name, career.name, kCareerNameBytes);
   name[kCareerNameBytes] = 0;
   WidenString(out, capacity, name);
-}
-
-void RunSession(int kind) {
-  if (screenFactory.runMatchSession) screenFactory.runMatchSession(kind);
 }
 
 }  // namespace
@@ -90,7 +84,7 @@ void CareerSelectScreen::FillList() {
     WCHAR name[kCareerNameBytes + 1];
     CareerName(c, name, kCareerNameBytes + 1);
     WCHAR row[96];
-    FormatWide(row, 96, u"%s\t%s\t%s", name, kGameNames[c.gameChoice < kGameChoiceCount ? c.gameChoice : 0],
+    FormatWide(row, 96, u"%s\t%s\t%s", name, kGameChoiceNames[c.gameChoice < kGameChoiceCount ? c.gameChoice : 0],
                kDifficultyNames[c.difficulty < kDifficultyCount ? c.difficulty : 0]);
     careerList->AddItem(row);
   }
@@ -121,7 +115,7 @@ void CareerSelectScreen::OnStart() {
   preferences.careerIndex = static_cast<std::uint8_t>(s);
   currentCareer = &careers[s];
   CareerRecord* career = currentCareer;
-  if (career->matches == 0 && career->onHold == 0 && screenFactory.playMovie) screenFactory.playMovie(0);
+  if (career->matches == 0 && career->onHold == 0) ShowMovie(0);
   if (career->onHold) {
     career->onHold = 1;
     sessionKind = SessionResumeHeld;
@@ -131,7 +125,7 @@ void CareerSelectScreen::OnStart() {
     std::memcpy(&matchSetup, &career->setup, sizeof(MatchSetup));
     matchSetup.playerRow = kCareerPlayerRow;
     SetCareerPlayerName(career->name);
-    RunSession(SessionResumeHeld);
+    StartMatchSession(SessionResumeHeld);
     inputCaptureOn = 1;
     career = currentCareer;  // the session never moves the records, but take it again
     if (careerMatchHeld) {

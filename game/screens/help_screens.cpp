@@ -4,6 +4,7 @@
 #include "game/screens/control_builder.h"
 #include "game/screens/controls_screen.h"
 #include "game/screens/quick_play_screen.h"
+#include "game/screens/screen_names.h"
 
 const WCHAR* const kCareerHelpText =
     u"In Career Play, you start nearly broke and only have one room to play in.  As you earn more "

@@ -6,6 +6,7 @@
 #include "engine/ui/spin_selector.h"
 #include "game/preferences.h"
 #include "game/screens/control_builder.h"
+#include "game/screens/screen_names.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/strings.h"
@@ -46,8 +47,6 @@ const ControlSpec kNewCareer[] = {
 };
 constexpr DWORD kRing[] = {2, 3, 4};
 
-const WCHAR* const kGames[kGameChoiceCount] = {u"6-Ball", u"8-Ball", u"9-Ball", u"10-Ball", u"Rotation", u"Straight"};
-const WCHAR* const kDifficulties[kDifficultyCount] = {u"Easy", u"Medium", u"Hard", u"Good Luck"};
 constexpr int kOpeningGame = 3;  // 10-Ball
 
 const char* const kKeyLetters[10] = {"", "", "abc", "def", "ghi", "jkl", "mno", "pqrs", "tuv", "wxyz"};
@@ -100,11 +99,11 @@ int NewCareerScreen::Build(GraphicsDevice* targetDevice, InputEventSource* sourc
 void NewCareerScreen::OnInitDialog() {
   SetExitControls(6, 5);
   if (game) {
-    for (const WCHAR* g : kGames) game->AddItem(g);
+    for (const WCHAR* g : kGameChoiceNames) game->AddItem(g);
     game->SetIndex(kOpeningGame);
   }
   if (difficulty) {
-    for (const WCHAR* d : kDifficulties) difficulty->AddItem(d);
+    for (const WCHAR* d : kDifficultyNames) difficulty->AddItem(d);
     difficulty->SetIndex(0);
   }
   ShowName();

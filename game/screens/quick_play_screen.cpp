@@ -8,12 +8,10 @@
 #include "game/roster.h"
 #include "game/screens/control_builder.h"
 #include "game/screens/screen_factory.h"
+#include "game/screens/screen_names.h"
 #include "platform/strings.h"
 #include "platform/wide_format.h"
 #include "simulation/match_setup.h"
-
-const WCHAR* const kGameChoiceNames[kGameChoices] = {u"6-Ball",  u"8-Ball",   u"9-Ball",
-                                                    u"10-Ball", u"Rotation", u"Straight"};
 
 namespace {
 
@@ -48,8 +46,6 @@ const ControlSpec kQuickPlay[] = {
 };
 constexpr DWORD kRing[] = {2, 3, 4, 5};
 
-const WCHAR* const kHalls[] = {u"The Garage",   u"The Hawg Pen", u"The Pit Stop",
-                               u"Deep Pockets", u"Hard Times",   u"The Beach House"};
 constexpr int kOpeningGame = 1;       // 8-Ball
 constexpr int kOpeningGames = 3;
 constexpr int kOpeningPoints = 60;
@@ -124,7 +120,7 @@ void QuickPlayScreen::OnInitDialog() {
   for (const WCHAR* g : kGameChoiceNames) game->AddItem(g);
   game->SetIndex(kOpeningGame);
   const int open = std::min<int>(preferences.highestHall, kHallCount - 1);
-  for (int h = 0; h <= open; ++h) location->AddItem(kHalls[h]);
+  for (int h = 0; h <= open; ++h) location->AddItem(kHallTitles[h]);
   location->SetIndex(0);
   FillLength(game->GetIndex() == kStraightPoolChoice);
   for (SpinSelector* s : {player2, game, location, length}) SetColumn(s);
@@ -199,6 +195,6 @@ int RunQuickPlay(GraphicsDevice* device, InputEventSource* source) {
   if (result != kDialogDone) return result;
   FillQuickPlaySetup(choice, &matchSetup);
   inCareer = 0;
-  if (screenFactory.runMatchSession) screenFactory.runMatchSession(0);
+  StartMatchSession(0);
   return result;
 }

@@ -27,9 +27,6 @@ struct QuickPlayChoice {
 constexpr int kQuickPlayPractice = -1;
 constexpr int kQuickPlayHuman = -2;
 constexpr int kStraightPoolChoice = 5;
-constexpr int kGameChoices = 6;
-// The games as the choosers name them, in game-choice order.
-extern const WCHAR* const kGameChoiceNames[kGameChoices];
 
 // The match set-up words of a choice: kind, game, "Player 1" against the
 // computer's row or "Player 2", the points or the race, no spots, the hall.

@@ -6,3 +6,11 @@
 ScreenFactory DefaultScreenFactory() { return ScreenFactory{RunCareerSelect, RunMatchSession, PlayMovie}; }
 
 ScreenFactory screenFactory = DefaultScreenFactory();
+
+void StartMatchSession(int sessionKind) {
+  if (screenFactory.runMatchSession) screenFactory.runMatchSession(sessionKind);
+}
+
+void ShowMovie(int index) {
+  if (screenFactory.playMovie) screenFactory.playMovie(index);
+}

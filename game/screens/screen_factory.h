@@ -16,5 +16,10 @@ struct ScreenFactory {
 };
 
 extern ScreenFactory screenFactory;
+
+// Plays a match (session kind as RunMatchSession takes it) or a movie through
+// the factory; nothing when the factory has none.
+void StartMatchSession(int sessionKind);
+void ShowMovie(int index);
 // The defaults: career select and the program's match loop and movies.
 ScreenFactory DefaultScreenFactory();

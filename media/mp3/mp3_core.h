@@ -75,29 +75,28 @@ int RequantizeStereo(const int32_t values[2][576], float lines[2][576], int32_t 
 // side by side (the last group holds two, then two zeros).
 constexpr int kMp3SlotGroups = 5;
 
-// The hybrid inverse transform of one channel's granule: 576 lines in, 18
-// slots of subband samples out, in single precision; `overlap` keeps each
-// slot's second half, slot t of subband k at 32 t + k. InverseMdct uses the
-// target's SIMD lanes; InverseMdctPlain is the same arithmetic in plain C++
-// and gives the same bits.
-int InverseMdct(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+// The hybrid inverse transform of one channel's granule: 576 lines in (alias
+// reduction is done on them in place), 18 slots of subband samples out, in
+// single precision; `overlap` keeps each slot's second half, slot t of
+// subband k at 32 t + k. The subband samples and the overlap are 16-byte
+// aligned. InverseMdct uses the target's SIMD lanes; InverseMdctPlain is the
+// same arithmetic in plain C++ and gives the same bits.
+int InverseMdct(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                 int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
-int InverseMdctPlain(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdctPlain(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                      int32_t nonzeroBound, int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag);
 
-// The synthesis history of one channel: per ring index, the transform of
-// that slot as the 32 output samples read it at even ages, then at odd ages
-// (the words of each in output-sample order, for four-lane dot products).
-// The ring holds 32 slots: a granule's slots are transformed four at a time
-// before they are windowed one by one. Slots 0..15 are kept again at 32..47,
-// so that the 16 slots a window reads always lie one after the other.
+// The synthesis history of one channel: per word a slot's transform gives
+// the output samples (32 read at even ages, then 32 at odd ages), its value
+// in the latest slots one after the other: the previous granule's last 15 at
+// 1..15, then while a granule is synthesised its 18 at 16..33 (34 and 35
+// take the padding slots).
 struct Mp3SynthesisState {
-  alignas(16) float words[48][2][32];
-  int32_t position;  // ring index of the latest slot, 0..31
+  alignas(16) float history[64][36];
 };
 
-// A granule's 18 slots to 18 x 32 PCM samples (slot t's at 32 t times the
-// stride). SynthesizeGranule uses the target's SIMD lanes;
+// A granule's 18 slots (16-byte aligned) to 18 x 32 PCM samples (slot t's at
+// 32 t times the stride). SynthesizeGranule uses the target's SIMD lanes;
 // SynthesizeGranulePlain is the same arithmetic in plain C++ and gives the
 // same bits.
 int SynthesizeGranule(const float subbandSamples[kMp3SlotGroups][32][4], int16_t* pcm, Mp3SynthesisState* state,

@@ -133,8 +133,8 @@ int DecodeMp3Frame(Mp3InputRing* ring, int16_t* output, Mp3DecoderState* state) 
       bits.position = start + static_cast<uint32_t>(record->part2_3_length);
     }
     int32_t zeroed = 0;
-    RequantizeStereo(state->spectrum, state->lines, state->nonzeroBound, state->scaleFactors, records, header, state->stereoWork,
-                     &zeroed);
+    RequantizeStereo(state->spectrum, state->lines, state->nonzeroBound, state->scaleFactors, records, header,
+                     state->stereoWork, &zeroed);
     if (zeroed > 0) ++state->zeroedGranules;
     for (int c = 0; c < channels; ++c) {
       const Mp3GranuleInfo& record = records[c];

@@ -13,6 +13,7 @@ struct LookupStore {
   std::vector<uint32_t> storage[kMp3PairCodeSetCount + 2];
   Mp3HuffmanLookup pairs[32];
   Mp3HuffmanLookup quads[2];
+  uint16_t signedQuads[2][1024];
 };
 
 Mp3HuffmanLookup BuildLookup(const Mp3CodeSet& set, bool quad, std::vector<uint32_t>* out) {
@@ -84,6 +85,21 @@ const LookupStore& Store() {
     for (int t = 17; t < 24; ++t) s.pairs[t] = *bySet[16];
     for (int t = 25; t < 32; ++t) s.pairs[t] = *bySet[24];
     for (int q = 0; q < 2; ++q) s.quads[q] = BuildLookup(kMp3QuadCodeSets[q], true, &s.storage[kMp3PairCodeSetCount + q]);
+    for (int q = 0; q < 2; ++q)
+      for (uint32_t pattern = 0; pattern < 1024; ++pattern) {
+        const uint32_t window = pattern << 22;
+        int length;
+        const uint32_t v = Mp3LookupCode(s.quads[q], window, &length);
+        uint32_t rest = window << length;
+        uint32_t packed = 0;
+        for (int k = 0; k < 4; ++k) {
+          if (((v >> (3 - k)) & 1) == 0) continue;
+          packed |= ((rest >> 31) ? 3u : 1u) << (2 * k);
+          rest <<= 1;
+          ++length;
+        }
+        s.signedQuads[q][pattern] = static_cast<uint16_t>(packed | static_cast<uint32_t>(length) << 8);
+      }
     return &s;
   }();
   return *store;
@@ -93,6 +109,7 @@ const LookupStore& Store() {
 
 const Mp3HuffmanLookup* Mp3PairLookups() { return Store().pairs; }
 const Mp3HuffmanLookup* Mp3QuadLookups() { return Store().quads; }
+const uint16_t* Mp3SignedQuadLookup(int table) { return Store().signedQuads[table]; }
 
 int64_t Mp3CodeSetKraftSum(const Mp3CodeSet& set) {
   const int count = set.size * set.size;
@@ -204,33 +221,18 @@ int DecodeHuffmanLines(Mp3BitPointer* pointer, int32_t lines[576], int32_t* nonz
     // Whatever was decoded stays; nothing after it.
     for (int k = i; k < 576; ++k) lines[k] = 0;
   } else {
-    const Mp3HuffmanLookup& q = Mp3QuadLookups()[r.count1table_select];
+    // The code and its signs in one look-up of the next 10 bits.
+    const uint16_t* quads = Mp3SignedQuadLookup(r.count1table_select);
     while (i < 574 && bits->position < end) {
-      const uint32_t before = bits->position;
-      int length;
-      const uint32_t window = Mp3PeekBits32(*bits);
-      const uint32_t v = Mp3LookupCode(q, window, &length);
-      int32_t quad[4] = {static_cast<int32_t>((v >> 3) & 1), static_cast<int32_t>((v >> 2) & 1),
-                         static_cast<int32_t>((v >> 1) & 1), static_cast<int32_t>(v & 1)};
-      // The signs follow the code (at most 6 bits) in the same window.
-      uint32_t rest = window << length;
-      for (int k = 0; k < 4; ++k) {
-        if (quad[k]) {
-          if (rest >> 31) quad[k] = -1;
-          rest <<= 1;
-          ++length;
-        }
-      }
-      bits->position += static_cast<uint32_t>(length);
-      if (bits->position > end) {
-        // The last quadruple overran the granule: it is not part of it.
-        bits->position = before;
-        break;
-      }
-      lines[i] = quad[0];
-      lines[i + 1] = quad[1];
-      lines[i + 2] = quad[2];
-      lines[i + 3] = quad[3];
+      const uint32_t e = quads[Mp3PeekBits32(*bits) >> 22];
+      const uint32_t after = bits->position + (e >> 8);
+      // The last quadruple overran the granule: it is not part of it.
+      if (after > end) break;
+      bits->position = after;
+      lines[i] = static_cast<int32_t>(e << 30) >> 30;
+      lines[i + 1] = static_cast<int32_t>(e << 28) >> 30;
+      lines[i + 2] = static_cast<int32_t>(e << 26) >> 30;
+      lines[i + 3] = static_cast<int32_t>(e << 24) >> 30;
       i += 4;
     }
     for (int k = i; k < 576; ++k) lines[k] = 0;

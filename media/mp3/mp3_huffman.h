@@ -20,6 +20,13 @@ constexpr uint32_t kMp3LookupPointer = 0x80000000u;
 const Mp3HuffmanLookup* Mp3PairLookups();
 const Mp3HuffmanLookup* Mp3QuadLookups();
 
+// A count1 quadruple with its sign bits from the next 10 bits of the stream
+// (the longest code and its four signs): per 10-bit pattern of quadruple
+// table `table` (0 or 1), the four values as 2-bit two's complement numbers
+// (value k in bits 2k and 2k + 1: 0, 1 or -1) and the bits taken (code and
+// signs) in bits 8..11.
+const uint16_t* Mp3SignedQuadLookup(int table);
+
 // Decodes one code word from the 32-bit window (first bit on top): returns
 // the value (x << 4 | y, or the quadruple's 4 bits) and stores its length.
 inline uint32_t Mp3LookupCode(const Mp3HuffmanLookup& t, uint32_t window, int* length) {

@@ -7,26 +7,43 @@
 
 namespace {
 
-// The lines of subbands [first, first + 4), line by line with one subband
-// per lane; subbands from `n` on are zero. Alias reduction mixes each
-// boundary's eight lines on either side, below `aliasBoundaries` (subband k's
-// lower boundary is boundary k).
-void GatherLines(const float* lines, int first, int n, int aliasBoundaries, const Mp3Factors& f, float (*x)[4]) {
-  for (int l = 0; l < 4; ++l) {
-    const int k = first + l;
-    if (k >= n) {
-      for (int i = 0; i < 18; ++i) x[i][l] = 0.0f;
-      continue;
+// Alias reduction: butterflies across each boundary below `boundaries`
+// between the eight lines on either side, four lines at a time.
+template <class L>
+void AliasReduce(float* lines, int boundaries, const Mp3Factors& f) {
+  using V = typename L::V;
+  const V cs[2] = {L::Load(f.aliasCsF), L::Load(f.aliasCsF + 4)};
+  const V ca[2] = {L::Load(f.aliasCaF), L::Load(f.aliasCaF + 4)};
+  for (int k = 1; k <= boundaries; ++k) {
+    float* upper = lines + 18 * k;
+    for (int h = 0; h < 2; ++h) {
+      // Lines 4h.. above the boundary and 4h.. below it, counted downwards.
+      const V b = L::LoadUnaligned(upper + 4 * h);
+      const V a = L::Reverse(L::LoadUnaligned(upper - 4 - 4 * h));
+      const V below = L::Sub(L::Mul(a, cs[h]), L::Mul(b, ca[h]));
+      const V above = L::Add(L::Mul(b, cs[h]), L::Mul(a, ca[h]));
+      L::StoreUnaligned(upper - 4 - 4 * h, L::Reverse(below));
+      L::StoreUnaligned(upper + 4 * h, above);
     }
-    const float* v = lines + 18 * k;
-    for (int i = 0; i < 18; ++i) x[i][l] = v[i];
-    // Butterflies with the subband below (boundary k) and above (k + 1),
-    // each line reading the neighbour's line as it came in.
-    if (k >= 1 && k <= aliasBoundaries)
-      for (int i = 0; i < 8; ++i) x[i][l] = v[i] * f.aliasCsF[i] + v[-1 - i] * f.aliasCaF[i];
-    if (k + 1 <= aliasBoundaries)
-      for (int i = 0; i < 8; ++i) x[17 - i][l] = v[17 - i] * f.aliasCsF[i] - v[18 + i] * f.aliasCaF[i];
   }
+}
+
+// The lines of subbands [first, first + 4), line by line with one subband
+// per lane; subbands from `n` on are zero.
+template <class L>
+void GatherLines(const float* lines, int first, int n, float (*x)[4]) {
+  using V = typename L::V;
+  static const float kZeros[18] = {};
+  const float* from[4];
+  for (int l = 0; l < 4; ++l) from[l] = first + l < n ? lines + 18 * (first + l) : kZeros;
+  for (int i = 0; i < 16; i += 4) {
+    V q[4];
+    for (int l = 0; l < 4; ++l) q[l] = L::LoadUnaligned(from[l] + i);
+    L::Transpose(q[0], q[1], q[2], q[3]);
+    for (int l = 0; l < 4; ++l) L::Store(x[i + l], q[l]);
+  }
+  for (int i = 16; i < 18; ++i)
+    for (int l = 0; l < 4; ++l) x[i][l] = from[l][i];
 }
 
 // X[j] = sum over k < 9 of cos(j (2k + 1) pi / 18) x[k], folding the
@@ -110,7 +127,7 @@ void Short3x12(const float (*x)[4], typename L::V* out, const Mp3Factors& f) {
 }
 
 template <class L>
-int Transform(const float lines[576], float (*subbandSamples)[32][4], float overlap[576], int32_t bound,
+int Transform(float lines[576], float (*subbandSamples)[32][4], float overlap[576], int32_t bound,
               int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   using V = typename L::V;
   if (bound < 0 || bound > 576 || *previousSubbands < 0 || *previousSubbands > 32 || blockType < 0 || blockType > 3 ||
@@ -130,6 +147,7 @@ int Transform(const float lines[576], float (*subbandSamples)[32][4], float over
   // Subbands from n up to the previous granule's count put out their
   // overlap; above both, everything is zero.
   const int active = n > *previousSubbands ? n : *previousSubbands;
+  AliasReduce<L>(lines, aliasBoundaries, f);
   const float (*longWindow)[4] = f.imdctWindows[shortBlock ? 0 : blockType];
   const V invert = L::Load(f.imdctOddSubbandSigns);
   for (int first = 0; first < 32; first += 4) {
@@ -140,7 +158,7 @@ int Transform(const float lines[576], float (*subbandSamples)[32][4], float over
       continue;
     }
     alignas(16) float x[18][4];
-    GatherLines(lines, first, n, aliasBoundaries, f, x);
+    GatherLines<L>(lines, first, n, x);
     V block[36];
     if (!shortBlock) {
       Long36<L>(x, block, longWindow, f);
@@ -184,12 +202,12 @@ int Transform(const float lines[576], float (*subbandSamples)[32][4], float over
 
 }  // namespace
 
-int InverseMdct(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576], int32_t bound,
+int InverseMdct(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576], int32_t bound,
                 int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   return Transform<Mp3Lanes>(lines, subbandSamples, overlap, bound, previousSubbands, blockType, mixedBlockFlag);
 }
 
-int InverseMdctPlain(const float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
+int InverseMdctPlain(float lines[576], float subbandSamples[kMp3SlotGroups][32][4], float overlap[576],
                      int32_t bound,
                      int32_t* previousSubbands, int32_t blockType, int32_t mixedBlockFlag) {
   return Transform<Mp3PlainLanes>(lines, subbandSamples, overlap, bound, previousSubbands, blockType,

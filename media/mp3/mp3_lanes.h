@@ -7,13 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// Loads and stores take 16-byte aligned addresses.
+// Load and Store take 16-byte aligned addresses.
 struct Mp3PlainLanes {
   struct V {
     float x[4];
@@ -26,6 +25,8 @@ struct Mp3PlainLanes {
   static void Store(float* p, V a) {
     for (int i = 0; i < 4; ++i) p[i] = a.x[i];
   }
+  static V LoadUnaligned(const float* p) { return Load(p); }
+  static void StoreUnaligned(float* p, V a) { Store(p, a); }
   static V Splat(float v) { return V{{v, v, v, v}}; }
   static V Add(V a, V b) {
     for (int i = 0; i < 4; ++i) a.x[i] += b.x[i];
@@ -62,9 +63,10 @@ struct Mp3PlainLanes {
     c = t[2];
     d = t[3];
   }
-  // Whole numbers within 16 bits (as floats) to 16-bit integers.
-  static void StoreWhole16(int16_t* p, int step, V a) {
-    for (int i = 0; i < 4; ++i) p[i * step] = static_cast<int16_t>(static_cast<int32_t>(a.x[i]));
+  // Whole numbers within 16 bits (as floats) to 16-bit integers: the first
+  // `count` lanes (2 or 4), `step` values apart.
+  static void StoreWhole16(int16_t* p, int step, V a, int count) {
+    for (int i = 0; i < count; ++i) p[i * step] = static_cast<int16_t>(static_cast<int32_t>(a.x[i]));
   }
 };
 
@@ -73,6 +75,8 @@ struct Mp3SseLanes {
   using V = __m128;
   static V Load(const float* p) { return _mm_load_ps(p); }
   static void Store(float* p, V a) { _mm_store_ps(p, a); }
+  static V LoadUnaligned(const float* p) { return _mm_loadu_ps(p); }
+  static void StoreUnaligned(float* p, V a) { _mm_storeu_ps(p, a); }
   static V Splat(float v) { return _mm_set1_ps(v); }
   static V Add(V a, V b) { return _mm_add_ps(a, b); }
   static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
@@ -81,16 +85,13 @@ struct Mp3SseLanes {
   static V Min(V a, V b) { return _mm_min_ps(a, b); }
   static V Reverse(V a) { return _mm_shuffle_ps(a, a, _MM_SHUFFLE(0, 1, 2, 3)); }
   static void Transpose(V& a, V& b, V& c, V& d) { _MM_TRANSPOSE4_PS(a, b, c, d); }
-  static void StoreWhole16(int16_t* p, int step, V a) {
+  static void StoreWhole16(int16_t* p, int step, V a, int count) {
     const __m128i w = _mm_cvttps_epi32(a);
-    const __m128i packed = _mm_packs_epi32(w, w);
-    if (step == 1) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(p), packed);
-    } else {
-      p[0] = static_cast<int16_t>(_mm_extract_epi16(packed, 0));
-      p[step] = static_cast<int16_t>(_mm_extract_epi16(packed, 1));
-      p[2 * step] = static_cast<int16_t>(_mm_extract_epi16(packed, 2));
-      p[3 * step] = static_cast<int16_t>(_mm_extract_epi16(packed, 3));
+    p[0] = static_cast<int16_t>(_mm_cvtsi128_si32(w));
+    p[step] = static_cast<int16_t>(_mm_extract_epi16(w, 2));
+    if (count > 2) {
+      p[2 * step] = static_cast<int16_t>(_mm_extract_epi16(w, 4));
+      p[3 * step] = static_cast<int16_t>(_mm_extract_epi16(w, 6));
     }
   }
 };

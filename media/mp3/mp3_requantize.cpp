@@ -88,6 +88,10 @@ int RequantizeChannel(const int32_t* values, float* lines, int32_t bound, const 
     const float gain = QuarterStep(e, f);
     for (int i = unit.start; i < end; ++i) {
       const int32_t v = values[i];
+      if (v == 0) {
+        lines[i] = 0.0f;
+        continue;
+      }
       int32_t a = v < 0 ? -v : v;
       if (a > 8206) {
         bad = true;

@@ -1,7 +1,6 @@
 // Polyphase synthesis: a 32-point cosine transform of each time slot into the
 // history ring, then the 512-tap window over the 16 most recent slots, in
-// single precision. The transforms run four slots at a time (one per lane),
-// the window four output samples at a time.
+// single precision, four slots at a time (one per lane).
 #include "media/mp3/mp3_core.h"
 #include "media/mp3/mp3_lanes.h"
 #include "media/mp3/mp3_tables.h"
@@ -55,67 +54,69 @@ inline void FastDct(typename L::V* x, const float (*factors)[4]) {
   }
 }
 
-// Output sample j of the slot at ring index `pos` is the sum over ages t of
-// the word it reads in the slot of that age times its tap (sign and output
-// scale folded in), from the newest slot to the oldest; then clamped to 16
-// bits and rounded to the nearest whole number, ties to even (adding
-// 1.5 x 2^23 leaves no fraction bits).
-template <class L>
-void Window(const Mp3SynthesisState& state, int pos, int16_t* pcm, int step, const Mp3Factors& f) {
-  using V = typename L::V;
-  // The 16 slots from `pos` on lie one after the other (the ring's first
-  // half is kept again after its end).
-  const float (*slots)[2][32] = state.words + pos;
-  V sums[8];
-#pragma GCC unroll 8
-  for (int v = 0; v < 8; ++v) sums[v] = L::Mul(L::Load(slots[0][0] + 4 * v), L::Load(f.synthesisTaps[0] + 4 * v));
-#pragma GCC unroll 16
-  for (int t = 1; t < 16; ++t) {
-#pragma GCC unroll 8
-    for (int v = 0; v < 8; ++v)
-      sums[v] = L::Add(sums[v], L::Mul(L::Load(slots[t][t & 1] + 4 * v), L::Load(f.synthesisTaps[t] + 4 * v)));
+// Where the transform leaves the output that each word of a slot's history
+// holds: output sample j reads output 16 + j at even ages and 16 - j at odd
+// ones (mirrored for j above 16, with the sign in its taps; sample 16 reads
+// output 0 at odd ages, its even taps are zero).
+struct WordSources {
+  uint8_t at[64];
+};
+constexpr WordSources MakeWordSources() {
+  WordSources w = {};
+  for (int j = 0; j < 32; ++j) {
+    const int even = j < 16 ? 16 + j : j == 16 ? 0 : 48 - j;
+    const int odd = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
+    w.at[j] = static_cast<uint8_t>(BitReversed(even, 32));
+    w.at[32 + j] = static_cast<uint8_t>(BitReversed(odd, 32));
   }
+  return w;
+}
+constexpr WordSources kWordSources = MakeWordSources();
+
+// Four slots side by side, from the group's first slot `at` in the history,
+// to PCM: output sample j is the sum over ages t of the word it reads in the
+// slot of that age times its tap (sign and output scale folded in), from the
+// newest slot to the oldest; then clamped to 16 bits and rounded to the
+// nearest whole number, ties to even (adding 1.5 x 2^23 leaves no fraction
+// bits). The first `count` slots are stored, slot l's at 32 l times the step.
+template <class L>
+void Window(const Mp3SynthesisState& state, int at, int count, int16_t* pcm, int step, const Mp3Factors& f) {
+  using V = typename L::V;
   const V low = L::Splat(-32768.0f);
   const V high = L::Splat(32767.0f);
   const V round = L::Splat(12582912.0f);
-#pragma GCC unroll 8
-  for (int v = 0; v < 8; ++v) {
-    const V clamped = L::Min(L::Max(sums[v], low), high);
-    L::StoreWhole16(pcm + 4 * v * step, step, L::Sub(L::Add(clamped, round), round));
+  for (int j = 0; j < 32; ++j) {
+    const float* even = state.history[j] + at;
+    const float* odd = state.history[32 + j] + at;
+    V sum = L::Mul(L::Load(even), L::Load(f.synthesisTaps[0][j]));
+#pragma GCC unroll 16
+    for (int t = 1; t < 16; ++t)
+      sum = L::Add(sum, L::Mul(L::LoadUnaligned(((t & 1) ? odd : even) - t), L::Load(f.synthesisTaps[t][j])));
+    const V clamped = L::Min(L::Max(sum, low), high);
+    L::StoreWhole16(pcm + j * step, 32 * step, L::Sub(L::Add(clamped, round), round), count);
   }
 }
 
 template <class L>
 int Synthesize(const float (*subbandSamples)[32][4], int16_t* pcm, Mp3SynthesisState* state, int32_t stride) {
   using V = typename L::V;
-  if (state->position < 0 || state->position > 31) return -2;
   const Mp3Factors& f = Mp3GetFactors();
   const int step = stride == 1 ? 1 : 2;
-  int pos = state->position;
   for (int g = 0; g < kMp3SlotGroups; ++g) {
     const int count = g < kMp3SlotGroups - 1 ? 4 : 2;
     V out[32];
     for (int k = 0; k < 32; ++k) out[k] = L::Load(subbandSamples[g][k]);
     FastDct<L, 32>(out, f.synthesisDctFactors);
-    // Each slot's words, four at a time: the transform outputs they read,
-    // turned from one slot per lane to one slot per store.
-    int at[4];
-    for (int l = 0; l < 4; ++l) at[l] = (pos + 31 - l) & 31;
-    for (int m = 0; m < 16; ++m) {
-      const uint8_t* index = f.synthesisWordIndex + 4 * m;
-      V w[4] = {out[index[0]], out[index[1]], out[index[2]], out[index[3]]};
-      L::Transpose(w[0], w[1], w[2], w[3]);
-      for (int l = 0; l < count; ++l) {
-        // A slot's 64 words, both halves, as one row.
-        float* slot = &state->words[at[l]][0][0];
-        L::Store(slot + 4 * m, w[l]);
-        if (at[l] < 16) L::Store(&state->words[at[l] + 32][0][0] + 4 * m, w[l]);
-      }
-    }
-    for (int l = 0; l < count; ++l) Window<L>(*state, at[l], pcm + (4 * g + l) * 32 * step, step, f);
-    pos = at[count - 1];
+    // Each word of the four slots: the transform output it holds.
+    const int at = 16 + 4 * g;
+#pragma GCC unroll 64
+    for (int w = 0; w < 64; ++w) L::Store(state->history[w] + at, out[kWordSources.at[w]]);
+    Window<L>(*state, at, count, pcm + 4 * g * 32 * step, step, f);
   }
-  state->position = pos;
+  // The granule's last 15 slots (19..33) are the next one's history (1..15).
+  for (int w = 0; w < 64; ++w)
+    for (int q = 0; q < 4; ++q)
+      L::StoreUnaligned(state->history[w] + 1 + 4 * q, L::LoadUnaligned(state->history[w] + 19 + 4 * q));
   return 0;
 }
 

@@ -133,34 +133,15 @@ void Build(Mp3Factors* f) {
       splat(f->synthesisDctFactors[n / 2 - 1 + k], 1.0 / (2.0 * std::cos((2 * k + 1) * kPi / (2.0 * n))));
 
   // Output sample j sums, over the 16 most recent slots t, one transform
-  // output X_t[index] with the window tap D[64 (t / 2) + j] (even t) or
+  // output (16 + j, or 48 - j above 16, at even t; 16 - j, or j - 16 above
+  // 16, at odd t) with the window tap D[64 (t / 2) + j] (even t) or
   // D[64 (t / 2) + 32 + j] (odd t), with the sign the symmetry gives.
   for (int j = 0; j < 32; ++j) {
     for (int t = 0; t < 16; ++t) {
-      int index;
-      double sign;
-      double d;
-      if ((t & 1) == 0) {
-        d = SynthesisWindow(64 * (t / 2) + j);
-        if (j < 16) {
-          index = 16 + j;
-          sign = 1.0;
-        } else if (j == 16) {
-          index = 0;
-          sign = 0.0;
-        } else {
-          index = 48 - j;
-          sign = -1.0;
-        }
-      } else {
-        d = SynthesisWindow(64 * (t / 2) + 32 + j);
-        sign = -1.0;
-        index = j == 0 ? 16 : j < 16 ? 16 - j : j == 16 ? 0 : j - 16;
-      }
-      f->synthesisTaps[t][j] = static_cast<float>(sign * d * 32768.0);
-      int reversed = 0;
-      for (int b = 0; b < 5; ++b) reversed |= ((index >> b) & 1) << (4 - b);
-      f->synthesisWordIndex[32 * (t & 1) + j] = static_cast<uint8_t>(reversed);
+      const bool even = (t & 1) == 0;
+      const double d = SynthesisWindow(64 * (t / 2) + (even ? 0 : 32) + j);
+      const double sign = !even ? -1.0 : j < 16 ? 1.0 : j == 16 ? 0.0 : -1.0;
+      splat(f->synthesisTaps[t][j], sign * d * 32768.0);
     }
   }
 }

@@ -46,8 +46,8 @@ struct Mp3Factors {
   float intensityRatios[7];        // is_ratio / (1 + is_ratio)
   // The inverse transform's factors in single precision, each repeated in
   // four lanes.
-  float aliasCsF[8];               // alias butterflies
-  float aliasCaF[8];
+  alignas(16) float aliasCsF[8];   // alias butterflies
+  alignas(16) float aliasCaF[8];
   alignas(16) float imdctTwiddles[18][4];        // 2 cos((2k + 1) pi / 72)
   alignas(16) float imdctHalving[9][4];          // 1 / (2 cos((2k + 1) pi / 36))
   alignas(16) float imdctNineCosines[9][4][4];   // cos(j (2k + 1) pi / 18)
@@ -62,11 +62,7 @@ struct Mp3Factors {
   // The window tap of each output sample j at each age t of the 16 slots it
   // sums, D[64 (t / 2) + j] (even t) or D[64 (t / 2) + 32 + j] (odd t), with
   // the sign the symmetry of the transform's outputs gives, times 32768.
-  alignas(16) float synthesisTaps[16][32];
-  // Where the synthesis transform (in place, its output j left at the
-  // five-bit reversal of j) leaves the output each word of a slot's history
-  // holds: 32 words read at even ages, then 32 at odd ones.
-  uint8_t synthesisWordIndex[64];
+  alignas(16) float synthesisTaps[16][32][4];  // in four lanes
 };
 
 const Mp3Factors& Mp3GetFactors();

@@ -23,8 +23,17 @@ enum Vp3Mode : int32_t {
 constexpr uint32_t kVp3RunForever = 0xFFFFFFFFu;
 
 // Tokens are looked up with their extra bits by this many bits at once.
+// An entry holds the bits taken (bits 28-31) and a queue entry for a
+// fragment at position 0 (the steps to where it goes on in bits 16-22, the
+// value in bits 0-15), to which the position is added; or, with the mark of
+// bit 23, which puts any position past 64, an end-of-block run (bit 24; the
+// fragments it ends, this one included, in bits 0-15) or, taking no bits, a
+// token longer than the lookup, to be read the plain way.
 constexpr int kVp3TokenLookupBits = 10;
 using Vp3TokenLookup = uint32_t[1 << kVp3TokenLookupBits];
+constexpr int kVp3LookupLengthShift = 28;
+constexpr uint32_t kVp3LookupSpecial = 1u << 23;
+constexpr uint32_t kVp3LookupEndsBlocks = 1u << 24;
 
 struct Vp3MotionVector {
   int16_t x;
@@ -191,8 +200,11 @@ void Vp3DecodeTokensByPass(Vp3Decoder* decoder);
 void Vp3TokenPass(Vp3Decoder* decoder, int position);
 // Fills the lookup of one code table: for each pattern of the next
 // kVp3TokenLookupBits bits, the token there with its extra bits when they
-// fit, else 0 (the token is then read the plain way).
+// fit, else a mark to read the token the plain way.
 void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup);
+// The next token read the plain way in a lookup entry's form, bits taken
+// left out (an end-of-block run's fragments in *endOfBlockRun).
+uint32_t Vp3ReadTokenLookupEntry(Vp3BitReader* reader, const Vp3HuffmanTable* table, uint32_t* endOfBlockRun);
 void Vp3ReconstructPlanes(Vp3Decoder* decoder);
 void Vp3UpdateFrames(Vp3Decoder* decoder);
 void Vp3BuildDequantTables(Vp3Decoder* decoder, int quality);

@@ -2,6 +2,10 @@
 // end-of-block runs that carry from fragment to fragment and pass to pass.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "media/vp3/vp3_instance.h"
 #include "media/vp3/vp3_tables.h"
 
@@ -14,20 +18,15 @@ inline void Finish(Vp3Decoder* d, int f, int position) {
 
 inline int Signed(uint32_t sign, int magnitude) { return sign ? -magnitude : magnitude; }
 
-// Reads one token and its extra bits. A token that ends the block sets the
-// end-of-block run (the fragments after this one that end too) and gives
+// What a token with its extra bits does. A token that ends the block sets
+// the end-of-block run (the fragments after this one that end too) and gives
 // kEndsBlock; any other gives its zero run in bits 16 and up and its value
 // (0 for a bare zero run) in bits 0-15.
 constexpr int32_t kEndsBlock = -1;
 
 inline int32_t Effect(int run, int value) { return run << 16 | static_cast<uint16_t>(value); }
 
-inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const Vp3HuffmanTable* table) {
-  // The tree walk is inlined here (the hottest call of a frame); the
-  // kernel table entry is the same function.
-  const int token = Vp3HuffmanWalk(r, table);
-  const int extraBits = kVp3TokenExtraBits[token];
-  const uint32_t extra = extraBits ? Vp3ReadBits(r, extraBits) : 0;
+inline int32_t TokenEffect(int token, uint32_t extra, uint32_t* endOfBlockRun) {
   switch (token) {
     case 0: *endOfBlockRun = 0; return kEndsBlock;
     case 1: *endOfBlockRun = 1; return kEndsBlock;
@@ -59,6 +58,16 @@ inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const V
     default:  // 31
       return Effect(2 + static_cast<int>(extra & 1), Signed(extra >> 2, 2 + static_cast<int>((extra >> 1) & 1)));
   }
+}
+
+// Reads one token and its extra bits.
+inline int32_t ReadTokenEffect(Vp3BitReader* r, uint32_t* endOfBlockRun, const Vp3HuffmanTable* table) {
+  // The tree walk is inlined here (the hottest call of a frame); the
+  // kernel table entry is the same function.
+  const int token = Vp3HuffmanWalk(r, table);
+  const int extraBits = kVp3TokenExtraBits[token];
+  const uint32_t extra = extraBits ? Vp3ReadBits(r, extraBits) : 0;
+  return TokenEffect(token, extra, endOfBlockRun);
 }
 
 // Decodes one token for fragment f at coding position `position`.
@@ -133,31 +142,40 @@ namespace {
 // (bits 0-15) to store one position before it: a token's value, or zero for
 // a zero run (whose positions are zero already).
 constexpr uint32_t kEndOfBlocks = 1u << 31;
+// A fragment that ends with every position taken, its last value zero.
 constexpr uint32_t kEndedEntry = 64u << 16;
 
-// Lookup entries by the next kVp3TokenLookupBits bits: 0 when the token and
-// its extra bits are longer; else the bits taken (bits 28-31) and either an
-// end-of-block run (bit 27; the fragments it ends, this one included, in bits
-// 0-15) or a queue entry for a fragment at position 0 (the steps to where it
-// goes on in bits 16-22, the value in bits 0-15), to which the position is
-// added.
-constexpr uint32_t kLookupEndsBlocks = 1u << 27;
-constexpr int kLookupLengthShift = 28;
-constexpr uint32_t kLookupEntry = 0x7FFFFF;
+inline void ClearBlock(int16_t* block) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+#else
+  std::memset(block, 0, 64 * sizeof(int16_t));
+#endif
+}
 
-// The token's effect in the lookup's form (bits taken left out), read the
-// plain way.
-uint32_t ReadTokenEntry(Vp3BitReader* r, const Vp3HuffmanTable* table, uint32_t* endOfBlockRun) {
-  uint32_t run = 0;
-  const int32_t e = ReadTokenEffect(r, &run, table);
+constexpr uint32_t kLookupEntry = 0xFFFFFF;  // a lookup entry's queue entry and mark
+
+// A token's effect in the lookup's form (bits taken left out); an
+// end-of-block run counts the fragments it ends, this one included.
+inline uint32_t EntryOfEffect(int32_t e, uint32_t run, uint32_t* endOfBlockRun) {
   if (e == kEndsBlock) {
     *endOfBlockRun = run == kVp3RunForever ? kVp3RunForever : run + 1;
-    return kLookupEndsBlocks;
+    return kVp3LookupSpecial | kVp3LookupEndsBlocks;
   }
   const uint32_t value = static_cast<uint32_t>(e & 0xFFFF);
   const uint32_t steps = static_cast<uint32_t>(e >> 16) + (value != 0 ? 1 : 0);
   return steps << 16 | value;
 }
+
+}  // namespace
+
+uint32_t Vp3ReadTokenLookupEntry(Vp3BitReader* reader, const Vp3HuffmanTable* table, uint32_t* endOfBlockRun) {
+  uint32_t run = 0;
+  const int32_t e = ReadTokenEffect(reader, &run, table);
+  return EntryOfEffect(e, run, endOfBlockRun);
+}
+
+namespace {
 
 // The state of the passes between plane passes.
 struct TokenReading {
@@ -187,6 +205,13 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
     count -= static_cast<int>(n);
     ended += static_cast<int>(n);
   };
+  // A token that ends its fragment at or past the last position: a value
+  // beyond it is dropped.
+  auto queueEnding = [&](uint32_t entry) {
+    *queue++ = (entry >> 16) > 64 ? kEndedEntry : entry;
+    ++ended;
+    --count;
+  };
   if (run > 0 && count > 0) endRun();
   uint64_t window = t.reader.window;
   int available = t.reader.available;
@@ -199,38 +224,40 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
       window = t.reader.window;
       available = t.reader.available;
     }
-    uint32_t e = lookup[window >> (64 - kVp3TokenLookupBits)];
-    if (e != 0) {
-      const int length = static_cast<int>(e >> kLookupLengthShift);
-      window <<= length;
-      available -= length;
-      if (e & kLookupEndsBlocks) {
-        run = e & 0xFFFF;
-        endRun();
-        continue;
-      }
-    } else {
-      t.reader.window = window;
-      t.reader.available = available;
-      e = ReadTokenEntry(&t.reader, table, &run);
-      window = t.reader.window;
-      available = t.reader.available;
-      if (e & kLookupEndsBlocks) {
-        endRun();
-        continue;
-      }
+    const uint32_t e = lookup[window >> (64 - kVp3TokenLookupBits)];
+    const int length = static_cast<int>(e >> kVp3LookupLengthShift);
+    window <<= length;
+    available -= length;
+    const uint32_t entry = (e & kLookupEntry) + at;
+    if (entry < (64u << 16)) {
+      ++due[entry >> 16];
+      *queue++ = entry;
+      --count;
+      continue;
     }
-    uint32_t entry = (e & kLookupEntry) + at;
-    const uint32_t next = entry >> 16;
-    if (next < 64) {
-      ++due[next];
-    } else {
-      // At or past the last position: a value beyond it is dropped.
-      if (next > 64) entry = kEndedEntry;
-      ++ended;
+    if (!(e & kVp3LookupSpecial)) {
+      queueEnding(entry);
+      continue;
     }
-    *queue++ = entry;
-    --count;
+    if (e & kVp3LookupEndsBlocks) {
+      run = e & 0xFFFF;
+      endRun();
+      continue;
+    }
+    t.reader.window = window;
+    t.reader.available = available;
+    const uint32_t plain = Vp3ReadTokenLookupEntry(&t.reader, table, &run);
+    window = t.reader.window;
+    available = t.reader.available;
+    if (plain & kVp3LookupEndsBlocks) {
+      endRun();
+    } else if (plain + at < (64u << 16)) {
+      ++due[(plain + at) >> 16];
+      *queue++ = plain + at;
+      --count;
+    } else {
+      queueEnding(plain + at);
+    }
   }
   t.reader.window = window;
   t.reader.available = available;
@@ -241,29 +268,50 @@ int ReadPlanePass(TokenReading& t, int position, int count, const uint32_t* look
 
 }  // namespace
 
-void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup) {
+namespace {
+
+// Fills the lookup entries under one node of the code tree, reached by the
+// `depth` bits of `prefix`: at a leaf, one entry per value of the token's
+// extra bits when they fit, each repeated for every pattern of the bits
+// after them; where the code or its extra bits are longer than the lookup,
+// the mark to read the token the plain way.
+void FillLookup(const Vp3HuffmanTable* table, int child, uint32_t prefix, int depth, uint32_t* lookup) {
   constexpr int kBits = kVp3TokenLookupBits;
-  static_assert(kBits < 16, "the bits taken must fit their field");
-  for (uint32_t bits = 0; bits < (1u << kBits); ++bits) {
-    // The pattern followed by zero bits: an entry is kept only where the
-    // token ends within the pattern, so the bits after it never matter.
-    Vp3BitReader r = {nullptr, nullptr, static_cast<uint64_t>(bits) << (64 - kBits), 64, 0};
-    uint32_t run = 0;
-    uint32_t e = ReadTokenEntry(&r, table, &run);
-    const int taken = 64 - r.available;
-    if (taken > kBits) {
-      lookup[bits] = 0;
-      continue;
+  if (child >= 0) {
+    if (depth == kBits) {
+      lookup[prefix] = kVp3LookupSpecial;
+      return;
     }
-    if (e & kLookupEndsBlocks) {
-      if (run == kVp3RunForever || run > 0xFFFF) {
-        lookup[bits] = 0;
-        continue;
-      }
-      e |= run;
-    }
-    lookup[bits] = e | static_cast<uint32_t>(taken) << kLookupLengthShift;
+    for (uint32_t bit = 0; bit < 2; ++bit)
+      FillLookup(table, table->nodes[child][bit], prefix << 1 | bit, depth + 1, lookup);
+    return;
   }
+  const int token = -child - 1;
+  const int extraBits = kVp3TokenExtraBits[token];
+  const int free = kBits - depth;  // bits of the lookup after the code
+  uint32_t* first = lookup + (prefix << free);
+  if (extraBits > free) {
+    for (uint32_t i = 0; i < (1u << free); ++i) first[i] = kVp3LookupSpecial;
+    return;
+  }
+  const int after = free - extraBits;
+  for (uint32_t extra = 0; extra < (1u << extraBits); ++extra) {
+    uint32_t followingRun = 0;
+    const int32_t effect = TokenEffect(token, extra, &followingRun);
+    uint32_t ends = 0;
+    uint32_t e = EntryOfEffect(effect, followingRun, &ends);
+    if (e & kVp3LookupEndsBlocks) e = ends == kVp3RunForever ? kVp3LookupSpecial : e | ends;
+    if (e != kVp3LookupSpecial) e |= static_cast<uint32_t>(depth + extraBits) << kVp3LookupLengthShift;
+    for (uint32_t i = 0; i < (1u << after); ++i) first[extra << after | i] = e;
+  }
+}
+
+}  // namespace
+
+void Vp3BuildTokenLookup(const Vp3HuffmanTable* table, uint32_t* lookup) {
+  static_assert(kVp3TokenLookupBits < 16, "the bits taken must fit their field");
+  // The root's children: codes are at least one bit long.
+  for (uint32_t bit = 0; bit < 2; ++bit) FillLookup(table, table->nodes[0][bit], bit, 1, lookup);
 }
 
 // Tokens come position by position, and within a position in coded order,
@@ -319,10 +367,14 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
   uint32_t lastPosition = kEndOfBlocks;
   head[64] = &lastPosition;
   const uint8_t* blockIndex = d->blockIndex;
+  const int32_t* codedList = d->codedList;
+  int16_t* blocks = d->coefficients;
+  uint8_t* tokenPosition = d->tokenPosition;
+  uint8_t* tokenCount = d->tokenCount;
   for (int i = 0; i < d->codedCount; ++i) {
-    const int f = d->codedList[i];
-    int16_t* coefficients = &d->coefficients[f * 64];
-    std::memset(coefficients, 0, 64 * sizeof(int16_t));
+    const int f = codedList[i];
+    int16_t* coefficients = &blocks[f * 64];
+    ClearBlock(coefficients);
     int position = 0;
     for (;;) {
       const uint32_t entry = *head[position];
@@ -337,8 +389,8 @@ void Vp3DecodeTokens(Vp3Decoder* d) {
       coefficients[blockIndex[next - 1]] = static_cast<int16_t>(entry & 0xFFFF);
       position = next;
     }
-    d->tokenPosition[f] = 64;
-    d->tokenCount[f] = static_cast<uint8_t>(position);
+    tokenPosition[f] = 64;
+    tokenCount[f] = static_cast<uint8_t>(position);
   }
   d->openCount = 0;
 }

@@ -156,9 +156,10 @@ void HeadlessAudioRun() {
   if (played < frames) {
     std::lock_guard<std::mutex> lock(WaveDeviceMutex());
     const WAVEFORMATEX& f = WaveDevice().format;
-    const std::vector<BYTE> silence(static_cast<std::size_t>(frames - played) * f.nBlockAlign,
-                                    f.wBitsPerSample == 8 ? 0x80 : 0);
-    if (WaveDevice().open) HeadlessWaveCapture(silence.data(), static_cast<DWORD>(silence.size()));
+    HeadlessSetup& s = Setup();
+    const std::size_t room = s.capture.size() < s.captureLimit ? s.captureLimit - s.capture.size() : 0;
+    const std::size_t bytes = static_cast<std::size_t>(frames - played) * f.nBlockAlign;
+    if (WaveDevice().open) s.capture.insert(s.capture.end(), bytes < room ? bytes : room, f.wBitsPerSample == 8 ? 0x80 : 0);
   }
 }
 

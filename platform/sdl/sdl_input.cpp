@@ -114,10 +114,13 @@ UINT SdlKeyToVirtualKey(int sdlKey) {
     case SDLK_BACKSPACE: return VK_ESCAPE;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
+    // The handset is held on its side to play: its joystick's Right points
+    // down the landscape screen the window shows upright, its Up to the
+    // screen's right. The arrow keys go the way the screen shows.
+    case SDLK_DOWN: return VK_RIGHT;
+    case SDLK_RIGHT: return VK_UP;
+    case SDLK_UP: return VK_LEFT;
+    case SDLK_LEFT: return VK_DOWN;
     case SDLK_ASTERISK:
     case SDLK_KP_MULTIPLY:
     case SDLK_F8: return VK_F8;

@@ -5,7 +5,9 @@
 
 // The handset key an SDL key stands for (0 for none): F1 soft key 1, F2 soft
 // key 2, F3 Talk, F4 End, Home, Escape or Backspace Back, Return the action
-// key, the arrows, 0-9, '*' or F8 star, '#' or F9 pound.
+// key, the arrows as the joystick of the handset held on its side (Down its
+// Right, Right its Up, Up its Left, Left its Down), 0-9, '*' or F8 star, '#' or
+// F9 pound.
 UINT SdlKeyToVirtualKey(int sdlKey);
 
 // Waits up to waitMs for window input and turns the first event that means

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,52 @@ TEST(CareerRun, NewCareerFilmMapAndTheGaragesOffersFromTheSeed) {
     DestroyRoster(opponentRoster);
     opponentRoster = nullptr;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A career's match put on hold, resumed from career select and put on hold
+// again at once: the ball table and the stored set-up come back as they were.
+TEST(CareerRun, AHeldMatchResumesAsItWasHeld) {
+  RunSpec first = Spec("career_hold");
+  first.args = {"--seed", "1"};
+  std::string script(kNewCareerScript, std::strlen(kNewCareerScript) - std::strlen("23000 key back\n23500 key back\n24000 key left\n24100 key action\n"));
+  // Lucky Ida, the one regular $75 pays, is the seventh row with this seed.
+  script +=
+      "23000 key right\n23100 key right\n23200 key right\n23300 key right\n23400 key right\n23500 key right\n"
+      "23700 key home\n24300 key home\n"  // Rack Em, past the controls overview
+      "30000 hold soft2 1500\n"           // the break
+      "40000 key 0\n40500 key down\n40600 key action\n"  // the in-game menu: Put Career On Hold
+      "42000 key left\n42100 key action\n";              // back at the main menu: Quit
+  first.script = script;
+  const GameRun held = RunGame(first);
+  ASSERT_EQ(held.exitCode, 0) << held.stderrText;
+  ASSERT_GE(Find(held, "hold", "\"file\":\"\""), 0);
+  const std::string before = ReadText(held.folder / "home" / "fmCareers.dat");
+  ASSERT_EQ(before.size(), 8u + 1384u);
+  ASSERT_EQ(before[8 + 31], 1) << "the career's match is on hold";
+
+  RunSpec second = Spec("career_resume");
+  second.env["FELTMOOR_HOME"] = (held.folder / "home").string();
+  second.script =
+      "7000 key action\n7500 key home\n"              // Career Play, Start: the held match resumes
+      "12000 key 0\n12500 key down\n12600 key action\n"  // and is put on hold again
+      "14000 key left\n14100 key action\n";
+  const GameRun resumed = RunGame(second);
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.stderrText;
+  EXPECT_EQ(Find(resumed, "movie"), -1) << "no film for a career with a match on hold";
+  EXPECT_GE(Find(resumed, "match_start"), 0);
+  EXPECT_GE(Find(resumed, "hold"), 0);
+  EXPECT_EQ(Find(resumed, "screen", "\"id\":1007"), -1) << "nothing settled";
+  const std::string after = ReadText(held.folder / "home" / "fmCareers.dat");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[8 + 31], 1);
+  EXPECT_EQ(after.substr(8 + 76, 20), before.substr(8 + 76, 20)) << "the stored set-up";
+  // The saved game's ball table (16 records of 32 bytes from its offset 184).
+  EXPECT_EQ(after.substr(8 + 96 + 184, 16 * 32), before.substr(8 + 96 + 184, 16 * 32));
+  EXPECT_EQ(after.substr(8, 44), before.substr(8, 44)) << "money, rating, matches, stake and the rest";
 }
 
 }  // namespace

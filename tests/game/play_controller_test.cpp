@@ -447,3 +447,30 @@ TEST_F(PlayControllerTest, TheEightIsCalledBeforeItIsShot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RulesTest, TheCalledPocketsBoxIsDrawnWhileTheCallIsPending) {
+  controller->current = controller->callPocket;
+  controller->pocketCallPending = 1;
+  controller->callPocket->selected = 0;
+  controller->redraw = kRedrawPresent;
+  controller->DrawFrame();
+  // Logical (x, y) is panel column y, row 219 - x; the box spans (x - 3, y - 3)-(x + 3, y + 3).
+  auto pixel = [&](int x, int y) {
+    const auto* rows = reinterpret_cast<const std::uint16_t*>(device.backBuffer);
+    return rows[(219 - x) * 176 + y];
+  };
+  EXPECT_EQ(pixel(13, 35), 0xFFE0);
+  EXPECT_EQ(pixel(10, 32), 0xFFE0);
+  EXPECT_EQ(pixel(15, 37), 0xFFE0);
+  EXPECT_NE(pixel(13, 45), 0xFFE0);
+  // Without a pending call: no box.
+  std::memset(device.backBuffer, 0, 176 * 220 * 2);
+  controller->pocketCallPending = 0;
+  controller->redraw = kRedrawPresent;
+  controller->DrawFrame();
+  EXPECT_NE(pixel(13, 35), 0xFFE0);
+}
+
+}  // namespace

@@ -515,3 +515,40 @@ TEST(PlayRun, ReRunReplaysTheLastShotFromTheTableBeforeIt) {
   auto tail = [](const std::string& l) { return l.substr(l.find("\"event\"")); };
   EXPECT_EQ(tail(verdicts[0]), tail(verdicts[1]));
 }
+
+TEST(PlayRun, TrackingLinesInPracticeAddOnlyTheirColours) {
+  const std::string practice = "game=eight,mode=practice,hall=0";
+  const GameRun plain = Play("lines_off", practice, [](Script& s) {
+    s.At(kAim + 1500, "frame f.png");
+    s.Leave(kAim + 1600);
+  }, true);
+  const GameRun lines = Play("lines_on", practice, [](Script& s) {
+    s.At(kAim, "key pound").At(kAim + 100, "key pound");  // the second within 250 ms: still on
+    s.At(kAim + 1500, "frame f.png");
+    s.At(kAim + 1550, "key pound").At(kAim + 1900, "frame off.png");
+    s.Leave(kAim + 2000);
+  }, true);
+  ASSERT_EQ(lines.exitCode, 0) << lines.stderrText;
+  const Image a = Frame(plain, "f.png"), b = Frame(lines, "f.png");
+  ASSERT_EQ(a.width, b.width);
+  const std::uint32_t colours[] = {0xFFFF, 0xFFE0, 0x001F, 0xF800, 0xB817, 0xFC20, 0x0430, 0xAA8A, 0x18C3};
+  int changed = 0, foreign = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const std::uint32_t p = b.Pixel(x, y);
+      if (p == a.Pixel(x, y)) continue;
+      ++changed;
+      const std::uint32_t c = ((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F);
+      if (std::find(std::begin(colours), std::end(colours), c) == std::end(colours)) ++foreign;
+    }
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(foreign, 0);
+  EXPECT_TRUE(SameScene(Frame(lines, "off.png"), a));
+
+  // Outside practice the key does nothing.
+  const GameRun two = Play("lines_two", kEightTwo, [](Script& s) {
+    s.At(kAim, "frame before.png").At(kAim + 100, "key pound").At(kAim + 1000, "frame after.png");
+    s.Leave(kAim + 1100);
+  }, true);
+  EXPECT_TRUE(Frame(two, "before.png") == Frame(two, "after.png"));
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "game/aim_state.h"
 #include "game/computer_turn_state.h"
@@ -16,6 +17,8 @@
 #include "game/careers.h"
 #include "game/in_game_menu.h"
 #include "game/key_map_overlay.h"
+#include "game/tracking_lines_state.h"
+#include "scene/tracking_lines.h"
 #include "simulation/match_setup.h"
 #include "simulation/saved_game.h"
 #include "game/shot_state.h"
@@ -131,6 +134,15 @@ TEST(RootCommands, IdsOneToSevenAndTenToEighteenBecomeRequests) {
 
 // ---------------------------------------------------------------------------
 
+// Every ball off the table.
+void EmptyTable() {
+  for (TableBall& b : tableBalls) {
+    b = TableBall{};
+    b.state = kPocketed;
+    b.orientation = kIdentityQuat;
+  }
+}
+
 struct CameraStateTest : ::testing::Test {
   PlayController root;
   void SetUp() override {
@@ -242,11 +254,7 @@ TEST_F(CameraStateTest, OrbitShortPressTurnsOneStep) {
 }
 
 TEST_F(CameraStateTest, FreeBallMoveStopsShortOfTheBallInTheWay) {
-  for (TableBall& b : tableBalls) {
-    b = TableBall{};
-    b.state = kPocketed;
-    b.orientation = kIdentityQuat;
-  }
+  EmptyTable();
   tableBalls[0].state = 1;
   tableBalls[0].position = Vec3{0, 0, 0};
   tableBalls[5].state = 1;
@@ -292,11 +300,7 @@ struct AimTest : CameraStateTest {
   void SetUp() override {
     CameraStateTest::SetUp();
     aim = Add(new AimState());
-    for (TableBall& b : tableBalls) {
-      b = TableBall{};
-      b.state = kPocketed;
-      b.orientation = kIdentityQuat;
-    }
+    EmptyTable();
     tableBalls[0].state = 1;
     tableBalls[0].position = Vec3{0, 0, -(20 << 16)};
     match.cueDistance = 2 << 16;
@@ -486,11 +490,7 @@ TEST(ShotState, StepResultsAndTheReplaysRestore) {
 struct PlacementTest : CameraStateTest {
   void SetUp() override {
     CameraStateTest::SetUp();
-    for (TableBall& b : tableBalls) {
-      b = TableBall{};
-      b.state = kPocketed;
-      b.orientation = kIdentityQuat;
-    }
+    EmptyTable();
     tableBalls[0].state = 1;
     tableBalls[0].position = Vec3{0, 0, -(24 << 16)};
     root.camera->yaw = 0;  // looking up the table: left moves the ball up it, up across it
@@ -686,6 +686,75 @@ TEST(InGameMenuHold, TheQuickPlayFileLayout) {
   for (int i = 804; i < kHeldGameFileBytes; ++i) ASSERT_EQ(file[i], 0) << i;
   EXPECT_TRUE(match.flags & ShotMatchOver);  // left as it was
   EXPECT_EQ(CheckSavedGame(file + 8), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Tracking lines.
+
+struct TrackingTest : CameraStateTest {
+  TrackingLinesState* t = nullptr;
+  void SetUp() override {
+    CameraStateTest::SetUp();
+    EmptyTable();
+    // The cue ball aimed up the table at ball 3; ball 12 far off to the side.
+    tableBalls[0].state = 1;
+    tableBalls[0].position = Vec3{0, 0, -(20 << 16)};
+    tableBalls[3].state = 1;
+    tableBalls[3].position = Vec3{0, 0, 0};
+    tableBalls[12].state = 1;
+    tableBalls[12].position = Vec3{12 << 16, 0, -(28 << 16)};
+    match.aimAngle = 0;
+    match.aimDirection = AimDirectionOfAngle(0);
+    match.cueElevation = 768;
+    savedMatch.shotSpeed = 200 << 16;
+    t = Add(new TrackingLinesState());
+  }
+};
+
+TEST_F(TrackingTest, TheLookAheadGrowsLinesAndLeavesTheTableAlone) {
+  TableBall before[kBallCount];
+  std::memcpy(before, tableBalls, sizeof before);
+  const InputEvent tick{WM_TIMER, 1001, 0, 0};
+  int events = 0;
+  while (!t->finished && events < 2000) {
+    t->HandleEvent(tick);
+    EXPECT_LE(t->stepsLastEvent, 5u);
+    ++events;
+  }
+  ASSERT_TRUE(t->finished);
+  EXPECT_EQ(std::memcmp(before, tableBalls, sizeof before), 0);  // bit for bit
+  EXPECT_GT(t->lines[0].count, 1);
+  EXPECT_GT(t->lines[3].count, 1);
+  EXPECT_EQ(t->lines[12].count, 1);  // never moves: one point
+  EXPECT_EQ(t->lines[5].count, 0);   // off the table: none
+  // The composer sees the lines with more than one point.
+  EXPECT_EQ(trackingLines[0].vertices, t->lines[0].vertices);
+  EXPECT_EQ(trackingLines[0].segmentCount, t->lines[0].count - 1);
+  EXPECT_EQ(trackingLines[12].vertices, nullptr);
+  // Run to its end: nothing more, and no redraw asked.
+  const std::int32_t count = t->lines[0].count;
+  root.camera->matrixChanged = root.camera->viewChanged = 0;
+  t->HandleEvent(tick);
+  EXPECT_EQ(t->stepsLastEvent, 0u);
+  EXPECT_EQ(t->lines[0].count, count);
+  EXPECT_EQ(root.camera->viewChanged, 0);
+  // A turn of the aim starts it again from the balls' places.
+  match.aimDirection = AimDirectionOfAngle(0x800);
+  t->HandleEvent(tick);
+  EXPECT_FALSE(t->finished && t->lines[0].count == count);
+  EXPECT_LE(t->lines[0].count, 1 + 5 * 64);
+}
+
+TEST_F(TrackingTest, LinesGrowABlockAtATimeAndStayConsistent) {
+  t->HandleEvent({WM_TIMER, 1001, 0, 0});
+  for (int i = 0; i < 1000; ++i) t->AddPoint(12, i << 16, -(i << 16));
+  const TrackingPath& l = t->lines[12];
+  EXPECT_EQ(l.count, 1001);
+  EXPECT_EQ(l.capacity % kTrackingBlock, 0);
+  EXPECT_GE(l.capacity, l.count);
+  for (int i = 0; i < l.count; ++i) ASSERT_EQ(l.indices[i], i);
+  EXPECT_EQ(l.vertices[1000].x, 999 << 16);
+  EXPECT_EQ(l.record.count, 1000);
 }
 
 // ---------------------------------------------------------------------------

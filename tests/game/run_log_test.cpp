@@ -1,6 +1,7 @@
 #include "game/run_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -20,7 +21,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(RunLog, LinesCarryTheTimeWithoutMovingTheClock) {
   SelectPlatformBackend(PlatformBackend::Headless);
-  std::string path = ::testing::TempDir() + "run_log_test.jsonl";
+  std::string path = ::testing::TempDir() + "run_log_test_" + std::to_string(getpid()) + ".jsonl";
   ASSERT_TRUE(OpenRunLog(path.c_str()));
   VirtualClockSet(1234);
   {

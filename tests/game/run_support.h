@@ -82,7 +82,7 @@ inline GameRun RunGame(const RunSpec& spec) {
   }
   if (spec.frames) cmd += " --frames " + Quote((r.folder / "frames").string());
   cmd += " --log " + Quote((r.folder / "log.jsonl").string());
-  for (const std::string& a : spec.args) cmd += " " + Quote(a);
+  for (const std::string& a : spec.args) cmd.append(" ").append(Quote(a));
   cmd += " 2>" + Quote((r.folder / "stderr.txt").string());
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

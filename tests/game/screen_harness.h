@@ -7,6 +7,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -57,7 +58,7 @@ class Harness {
     ResetMessageQueue();
     VirtualClockSet(0);
     home = std::filesystem::path(::testing::TempDir()) /
-           ("feltmoor_screens_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+           ("feltmoor_screens_" + std::to_string(getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home);
     SetHostFolders(FELTMOOR_CONTENT_DIR, home.string());
@@ -107,6 +108,8 @@ class Harness {
     dataFolder[0] = 0;
     SetHostFolders("", "");
     ResetMessageQueue();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
   }
 
   // Runs a dialog (built over device and source by the caller) on a script.

@@ -1,6 +1,7 @@
 // The screens end to end: the feltmoor executable on the headless backend,
 // driven by runner scripts, checked through its run log and its files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -32,7 +33,9 @@ struct Outcome {
 };
 
 std::filesystem::path Folder(const std::string& name) {
-  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) / ("feltmoor_screens_run_" + name);
+  // The process id keeps runs of other trees on the same machine apart.
+  const std::filesystem::path p = std::filesystem::path(::testing::TempDir()) /
+                                  ("feltmoor_screens_run_" + std::to_string(getpid()) + "_" + name);
   return p;
 }
 

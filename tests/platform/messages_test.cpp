@@ -104,8 +104,10 @@ TEST(SdlKeys, HandsetKeysFromTheKeyboard) {
   };
   const Case cases[] = {{SDLK_F1, VK_F1},         {SDLK_F2, VK_F2},        {SDLK_F3, VK_F3},
                         {SDLK_F4, VK_F4},         {SDLK_HOME, VK_LWIN},    {SDLK_ESCAPE, VK_ESCAPE},
-                        {SDLK_BACKSPACE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN}, {SDLK_LEFT, VK_LEFT},
-                        {SDLK_UP, VK_UP},         {SDLK_RIGHT, VK_RIGHT},  {SDLK_DOWN, VK_DOWN},
+                        {SDLK_BACKSPACE, VK_ESCAPE}, {SDLK_RETURN, VK_RETURN},
+                        // The arrows as the handset's joystick on its side: Down is its Right.
+                        {SDLK_DOWN, VK_RIGHT},    {SDLK_RIGHT, VK_UP},     {SDLK_UP, VK_LEFT},
+                        {SDLK_LEFT, VK_DOWN},
                         {SDLK_0, '0'},            {SDLK_9, '9'},           {SDLK_ASTERISK, VK_F8},
                         {SDLK_F8, VK_F8},         {SDLK_HASH, VK_F9},      {SDLK_F9, VK_F9},
                         {SDLK_a, 0},              {SDLK_SPACE, 0}};

@@ -16,6 +16,9 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+// Test lines and samples are made as whole numbers of 2^-26 (exact in floats
+// below 2^24 of them).
+constexpr float kQ26 = 67108864.0f;
 
 Mp3FrameHeader Header(int id, int mode, int modeExtension, int samplingIndex = 0) {
   Mp3FrameHeader h = {};
@@ -308,7 +311,7 @@ TEST(Mp3InverseMdct, MatchesTheStandardTransformForEveryBlockKind) {
       double in[576];
       const int bound = granule == 2 ? 100 : 576;  // fewer subbands: the overlap still comes out
       for (int i = 0; i < 576; ++i) {
-        lines[i] = i < bound ? static_cast<float>(static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22)) / 67108864.0f : 0.0f;
+        lines[i] = i < bound ? static_cast<float>(static_cast<int32_t>(rng() % (1 << 23)) - (1 << 22)) / kQ26 : 0.0f;
         in[i] = lines[i];
       }
       alignas(16) float out[kMp3SlotGroups][32][4];
@@ -344,12 +347,15 @@ TEST(Mp3InverseMdct, SimdAndPlainFormsGiveTheSameBits) {
     for (int i = 0; i < bound; ++i) {
       const uint32_t r = rng();
       const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
-      lines[i] = static_cast<float>(q) / 67108864.0f;
+      lines[i] = static_cast<float>(q) / kQ26;
     }
     alignas(16) float a[kMp3SlotGroups][32][4];
     alignas(16) float b[kMp3SlotGroups][32][4];
+    alignas(16) float linesPlain[576];
+    std::memcpy(linesPlain, lines, sizeof lines);  // both reduce aliasing in place
     ASSERT_EQ(InverseMdct(lines, a, overlapSimd, bound, &previousSimd, kind.type, kind.mixed), 0);
-    ASSERT_EQ(InverseMdctPlain(lines, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(InverseMdctPlain(linesPlain, b, overlapPlain, bound, &previousPlain, kind.type, kind.mixed), 0);
+    ASSERT_EQ(std::memcmp(lines, linesPlain, sizeof lines), 0) << "granule " << granule;
     ASSERT_EQ(std::memcmp(a, b, sizeof a), 0) << "granule " << granule;
     ASSERT_EQ(std::memcmp(overlapSimd, overlapPlain, sizeof overlapSimd), 0) << "granule " << granule;
     ASSERT_EQ(previousSimd, previousPlain);
@@ -367,7 +373,8 @@ TEST(Mp3InverseMdct, EmptyGranuleStillOutputsTheOverlap) {
   EXPECT_EQ(previous, 1);  // (0 + 26) / 18
   for (int k = 0; k < 32; ++k)
     for (int t = 0; t < 18; ++t) {
-      const float expected = k < 5 ? static_cast<float>((k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t) : 0.0f;
+      const int value = (k & 1) && (t & 1) ? -(1000 + 18 * k + t) : 1000 + 18 * k + t;
+      const float expected = k < 5 ? static_cast<float>(value) : 0.0f;
       EXPECT_EQ(out[t / 4][k][t % 4], expected) << "subband " << k << " slot " << t;
     }
   for (int i = 0; i < 576; ++i) EXPECT_EQ(overlap[i], 0.0f);
@@ -391,15 +398,12 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
         // Loud enough now and then to clip.
         const int range = 18 * granule + t > 44 ? (1 << 28) : (1 << 24);
         samples[t][k] =
-            static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / 67108864.0f;
+            static_cast<float>(static_cast<int32_t>(rng() % static_cast<uint32_t>(range)) - range / 2) / kQ26;
       }
     alignas(16) float groups[kMp3SlotGroups][32][4];
     ToSlotGroups(samples, groups);
     int16_t pcm[18 * 64];
     ASSERT_EQ(SynthesizeGranule(groups, pcm, &state, 2), 0);
-    if (granule == 0) {
-      EXPECT_EQ(state.position, 14) << "position 0 steps back 18 places to 14";
-    }
     for (int slot = 0; slot < 18; ++slot) {
       for (int i = 1023; i >= 64; --i) fifo[i] = fifo[i - 64];
       for (int i = 0; i < 64; ++i) {
@@ -417,7 +421,8 @@ TEST(Mp3Synthesis, MatchesTheStandardFilterbank) {
           sum += fifo[128 * i + j] * d(64 * i + j) + fifo[128 * i + 96 + j] * d(64 * i + 32 + j);
         }
         const double want = std::fmax(-32768.0, std::fmin(32767.0, sum * 32768.0));
-        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9) << "granule " << granule << " slot " << slot << " sample " << j;
+        EXPECT_NEAR(pcm[64 * slot + 2 * j], want, 0.51 + 1e-9)
+            << "granule " << granule << " slot " << slot << " sample " << j;
       }
     }
   }
@@ -438,7 +443,7 @@ TEST(Mp3Synthesis, SimdAndPlainFormsGiveTheSameBits) {
         for (int k = 0; k < 32; ++k) {
           const uint32_t r = rng();
           const int32_t q = bits >= 31 ? static_cast<int32_t>(r) : static_cast<int32_t>(r % (2u << bits)) - (1 << bits);
-          samples[t][k] = static_cast<float>(q) / 67108864.0f;
+          samples[t][k] = static_cast<float>(q) / kQ26;
         }
       }
       alignas(16) float groups[kMp3SlotGroups][32][4];

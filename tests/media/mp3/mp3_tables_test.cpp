@@ -61,6 +61,34 @@ TEST(Mp3Tables, BandsTileTheGranule) {
   EXPECT_EQ(pretabSum, 19);
 }
 
+// Every 10-bit pattern of the count1 look-up against the code words
+// themselves: the one code that starts the pattern, then one sign bit per
+// non-zero value (1 negative).
+TEST(Mp3Tables, SignedQuadruplesMatchTheCodeWords) {
+  for (int q = 0; q < 2; ++q) {
+    const Mp3CodeSet& set = kMp3QuadCodeSets[q];
+    const uint16_t* lookup = Mp3SignedQuadLookup(q);
+    for (uint32_t pattern = 0; pattern < 1024; ++pattern) {
+      int found = -1;
+      for (int v = 0; v < 16; ++v)
+        if ((pattern >> (10 - set.lengths[v])) == set.codes[v]) {
+          EXPECT_EQ(found, -1) << "two codes start pattern " << pattern;
+          found = v;
+        }
+      ASSERT_GE(found, 0) << "table " << q << " pattern " << pattern;
+      int used = set.lengths[found];
+      const uint32_t e = lookup[pattern];
+      for (int k = 0; k < 4; ++k) {
+        int want = (found >> (3 - k)) & 1;
+        if (want) want = ((pattern >> (9 - used++)) & 1) ? -1 : 1;
+        const int got = static_cast<int32_t>(e << (30 - 2 * k)) >> 30;
+        EXPECT_EQ(got, want) << "table " << q << " pattern " << pattern << " value " << k;
+      }
+      EXPECT_EQ(static_cast<int>(e >> 8), used) << "table " << q << " pattern " << pattern;
+    }
+  }
+}
+
 TEST(Mp3Tables, FrameLengths) {
   EXPECT_EQ(kMp3FrameLengths[1][0 * 15 + 9], 417);   // MPEG-1, 44,100 Hz, 128 kbit/s
   EXPECT_EQ(kMp3FrameLengths[0][0 * 15 + 1], 26);    // MPEG-2, 22,050 Hz, 8 kbit/s
@@ -92,7 +120,7 @@ TEST(Mp3Tables, Factors) {
   EXPECT_NEAR(kMp3SynthesisWindowHalf[256] / 65536.0, 1.144989014, 1e-9);
   for (int j = 0; j < 32; ++j) {
     double sum = 0;
-    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisTaps[t][j] / 32768.0);
+    for (int t = 0; t < 16; ++t) sum += std::fabs(f.synthesisTaps[t][j][0] / 32768.0);
     EXPECT_LT(sum, 4.0);
   }
 }

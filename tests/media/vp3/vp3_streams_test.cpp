@@ -570,3 +570,27 @@ TEST(Vp3Frames, QualityIndexes48AndAboveAreNotLoopFiltered) {
   EXPECT_EQ(decodeAndCountRoughBlocks(48), 0);
   EXPECT_EQ(decodeAndCountRoughBlocks(63), 0);
 }
+
+TEST(Vp3Frames, GoldenFrameTakesTheBorderOfTheFinalPicture) {
+  // After a key frame the golden frame is the last frame's picture with its
+  // border extended from that picture: extended again where the loop filter
+  // ran after the border (quality index 10), the last frame's own bytes where
+  // it did not (63).
+  for (const int qi : {10, 63}) {
+    Decoder dec(32, 32);
+    Vp3StreamBuilder key;
+    key.KeyHeader(qi);
+    key.Put(0, 8);
+    for (int i = 0; i < 24; ++i) key.Token(0, 19, static_cast<uint32_t>((i * 3) % 8));
+    key.Put(0, 8);
+    key.Token(Vp3AcTable(1, 0), 6, 0);
+    dec.Decode(key.Bytes());
+    std::vector<uint8_t> want(dec.d->lastFrame, dec.d->lastFrame + dec.d->frameBytes);
+    for (const Vp3Plane& p : dec.d->planes)
+      Vp3ExtendPlaneReference(want.data() + p.origin, p.stride, p.width, p.height, p.border);
+    EXPECT_EQ(std::memcmp(dec.d->goldenFrame, want.data(), want.size()), 0) << "quality index " << qi;
+    if (qi == 63) {
+      EXPECT_EQ(std::memcmp(dec.d->goldenFrame, dec.d->lastFrame, want.size()), 0);
+    }
+  }
+}

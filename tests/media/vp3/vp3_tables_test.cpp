@@ -58,6 +58,49 @@ TEST(Vp3Huffman, WalkDecodesEveryCodeOfEveryTable) {
   }
 }
 
+TEST(Vp3Huffman, TokenLookupMatchesThePlainReadingOfEveryPattern) {
+  // Every table, every pattern of the lookup's bits, followed by random bits:
+  // a token with its extra bits within the pattern has its entry (bits
+  // taken, queue entry or end-of-block run); a longer one, or a run to the
+  // end of the frame, has the mark to read it the plain way.
+  constexpr int kBits = kVp3TokenLookupBits;
+  uint32_t state = 17;
+  auto next = [&state]() {
+    state = state * 1664525u + 1013904223u;
+    return state;
+  };
+  int kept = 0;
+  for (int t = 0; t < 80; ++t) {
+    Vp3HuffmanTable table;
+    Vp3BuildHuffmanTable(kVp3HuffmanCodes[t], &table);
+    static Vp3TokenLookup lookup;
+    Vp3BuildTokenLookup(&table, lookup);
+    for (uint32_t bits = 0; bits < (1u << kBits); ++bits) {
+      for (int tail = 0; tail < 3; ++tail) {
+        const uint32_t word = bits << (32 - kBits) | (next() >> kBits);
+        const uint32_t more = next();
+        const uint8_t bytes[8] = {static_cast<uint8_t>(word >> 24), static_cast<uint8_t>(word >> 16),
+                                  static_cast<uint8_t>(word >> 8),  static_cast<uint8_t>(word),
+                                  static_cast<uint8_t>(more >> 24), static_cast<uint8_t>(more >> 16),
+                                  static_cast<uint8_t>(more >> 8),  static_cast<uint8_t>(more)};
+        Vp3BitReader reader;
+        Vp3BitReaderStart(&reader, bytes, 8);
+        uint32_t run = 0;
+        const uint32_t plain = Vp3ReadTokenLookupEntry(&reader, &table, &run);
+        const uint64_t taken = Vp3BitsTaken(&reader, bytes);
+        const bool ends = (plain & kVp3LookupEndsBlocks) != 0;
+        uint32_t want = kVp3LookupSpecial;
+        if (taken <= kBits && !(ends && run == kVp3RunForever)) {
+          want = plain | (ends ? run : 0) | static_cast<uint32_t>(taken) << kVp3LookupLengthShift;
+          ++kept;
+        }
+        ASSERT_EQ(lookup[bits], want) << "table " << t << " bits " << bits;
+      }
+    }
+  }
+  EXPECT_GT(kept, 80 * 3 * (1 << kBits) / 2);  // most patterns hold a whole token
+}
+
 namespace {
 
 // Dequantisation factor the way the format's general description states it:

@@ -135,11 +135,13 @@ TEST(ComputerTurn, TurnsAreBoundedRestoreTheTableAndRepeat) {
         for (std::size_t i = kSaveStackTop; i < kSearchBufferSize; ++i) ASSERT_EQ(searchBuffer[i], 0xA5) << i;
         EXPECT_LT(r.polls, 2000u);
         // One poll per batch set-up and per speed tried or candidate rejected
-        // (and one to finish after an empty batch); never more than one
-        // silent simulation in a poll.
+        // (and one to finish after an empty batch), and the polls a long
+        // look-ahead is carried on in; never more than one silent simulation
+        // in a poll.
         const std::uint32_t rejected = computerTurnStats.candidatesTried;
-        EXPECT_GE(r.polls, computerTurnStats.batches + computerTurnStats.speedTries);
-        EXPECT_LE(r.polls, computerTurnStats.batches + computerTurnStats.speedTries + rejected + 1);
+        const std::uint32_t carried = computerTurnStats.lookAheadPolls;
+        EXPECT_GE(r.polls, computerTurnStats.batches + computerTurnStats.speedTries + carried);
+        EXPECT_LE(r.polls, computerTurnStats.batches + computerTurnStats.speedTries + rejected + 1 + carried);
         EXPECT_LE(computerTurnStats.lookAheadShots, r.polls);
         EXPECT_LE(searchMarks.batchEnd, searchMarks.stackLow);
         EXPECT_EQ(std::memcmp(before, tableBalls, sizeof before), 0) << game << " " << level;
@@ -176,6 +178,57 @@ TEST(ComputerTurn, CancelRestoresTheTableAndClearsThinking) {
   EXPECT_EQ(PollComputerTurn(), 1);
   CancelComputerTurn();  // nothing to cancel
   EXPECT_EQ(std::memcmp(before, tableBalls, sizeof before), 0);
+}
+
+// Straight Pool with the full rack and the cue ball in hand: strokes into
+// the rack are long look-aheads, carried on over several polls. A turn
+// cancelled in the middle of one leaves the table as it was and nothing of
+// the look-ahead behind: the same turn played afresh is the one played
+// without the cancel.
+void FullRackInHand() {
+  SetUpGame(GameStraightPool);
+  matchFirstRack = 0;
+  crt::srand(11);
+  RackBalls(GameStraightPool);
+  PlaceCueBehindHeadString();
+  match.flags = ShotBallInHand;
+}
+
+TEST(ComputerTurn, LongLookAheadsRunOverSeveralPollsAndCancelCleanly) {
+  FullRackInHand();
+  TableBall before[kBallCount];
+  std::memcpy(before, tableBalls, sizeof before);
+  crt::srand(5);
+  const TurnResult whole = PlayTurn();
+  ASSERT_TRUE(whole.ended);
+  const ComputerShot shot = computerShot;
+  const ComputerTurnStats stats = computerTurnStats;
+  EXPECT_GT(stats.lookAheadPolls, 0u);
+  EXPECT_EQ(std::memcmp(before, tableBalls, sizeof before), 0);
+
+  for (std::uint32_t carried : {1u, 3u}) {
+    if (carried > stats.lookAheadPolls) continue;
+    FullRackInHand();
+    crt::srand(5);
+    StartComputerTurn();
+    int polls = 0;
+    while (computerTurnStats.lookAheadPolls < carried) {
+      ASSERT_EQ(PollComputerTurn(), 0);
+      ASSERT_LT(++polls, 20000);
+    }
+    CancelComputerTurn();
+    EXPECT_EQ(std::memcmp(before, tableBalls, sizeof before), 0);
+    EXPECT_EQ(computerThinking, 0);
+    EXPECT_EQ(lookAheadActive, 0);
+    crt::srand(5);
+    const TurnResult again = PlayTurn();
+    ASSERT_TRUE(again.ended);
+    EXPECT_EQ(again.polls, whole.polls);
+    EXPECT_TRUE(SameShot(shot, computerShot));
+    EXPECT_EQ(computerTurnStats.lookAheadShots, stats.lookAheadShots);
+    EXPECT_EQ(computerTurnStats.eventsSimulated, stats.eventsSimulated);
+    EXPECT_EQ(computerTurnStats.lookAheadPolls, stats.lookAheadPolls);
+  }
 }
 
 // Straight Pool, every object ball behind the head string and the cue ball to
