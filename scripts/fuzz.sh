@@ -59,7 +59,7 @@ for t in $targets; do
   [ -f "tests/fuzz/${t}_fuzz.cpp" ] || { echo "no fuzz target: $t" >&2; exit 2; }
   build_targets+=("${t}_fuzz")
 done
-echo "== build: ${#build_targets[@]} targets in build-fuzz/"
+echo "== build: ${#build_targets[@]} targets in $build/"
 nice -n "$niceness" cmake --build "$build" -j "$jobs" --target "${build_targets[@]}"
 
 export FELTMOOR_BACKEND=headless
