@@ -274,7 +274,7 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string line = FirstLine(r, "movie");
   EXPECT_TRUE(Has(line, "\"index\":1,\"file\":\"HawgPenM.avi\",\"played\":true")) << line;
-  EXPECT_GE(Int(line, "t"), 2000);  // three seconds of pictures, some shown late ones skipped
+  EXPECT_GE(Int(line, "t"), 3000);  // 45 pictures at 15 a second
   const Image a = Frame(r, "a.png"), b = Frame(r, "b.png"), c = Frame(r, "c.png");
   EXPECT_FALSE(a.AllBlack());
   EXPECT_FALSE(b.AllBlack());
