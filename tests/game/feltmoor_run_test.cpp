@@ -269,7 +269,9 @@ TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
 TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   RunSpec spec = Spec("movie1");
   spec.args = {"--movie", "1"};
-  spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n";
+  // The last step keeps the runner's Back presses (which would end the movie)
+  // beyond the movie's end.
+  spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n5000 frame late.png\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string line = FirstLine(r, "movie");
