@@ -50,6 +50,8 @@ class StandInMainMenu : public Dialog {
     return 1;
   }
 
+  const char* ScreenName() const override { return "MainMenuScreen"; }
+
   int HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kMsgKeyUp && wParam == kKeyEscape) {
       EndDialog(1);

@@ -6,5 +6,7 @@
 class Dialog;
 
 // Logs {id, name}, runs the dialog's modal loop, logs {id, result}; returns
-// the result. name is the screen's class, e.g. "MainMenuScreen".
+// the result. name is the screen's class, e.g. "MainMenuScreen". When the
+// dialog watch is installed (game/screens/screen_log.h), the modal loop
+// writes those lines itself and RunScreen only runs the dialog.
 int RunScreen(Dialog* screen, int id, const char* name);
