@@ -82,7 +82,8 @@ int Dialog::RunModal() {
     // Input that has ended for good can never end the dialog: it ends as it is.
     if (event.message == 0 && eventSource->Ended()) {
       running = 0;
-      return kDialogNoCode;
+      result = kDialogNoCode;
+      break;
     }
     if (event.message != 0)
       HandleMessage(event.message, static_cast<WPARAM>(event.wParam), static_cast<LPARAM>(event.lParam));

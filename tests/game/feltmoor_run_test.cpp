@@ -272,12 +272,14 @@ TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
 TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   RunSpec spec = Spec("movie1");
   spec.args = {"--movie", "1"};
-  spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n";
+  // The last step keeps the runner's Back presses (which would end the movie)
+  // beyond the movie's end.
+  spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n5000 frame late.png\n";
   const GameRun r = RunGame(spec);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string line = FirstLine(r, "movie");
   EXPECT_TRUE(Has(line, "\"index\":1,\"file\":\"HawgPenM.avi\",\"played\":true")) << line;
-  EXPECT_GE(Int(line, "t"), 2000);  // three seconds of pictures, some shown late ones skipped
+  EXPECT_GE(Int(line, "t"), 3000);  // 45 pictures at 15 a second
   const Image a = Frame(r, "a.png"), b = Frame(r, "b.png"), c = Frame(r, "c.png");
   EXPECT_FALSE(a.AllBlack());
   EXPECT_FALSE(b.AllBlack());

@@ -40,9 +40,21 @@ inline void WriteText(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// This process's folder of runs, removed when the tests end.
+inline fs::path RunsFolder() {
+  static const struct Folder {
+    fs::path path = fs::temp_directory_path() / ("feltmoor_run_" + std::to_string(getpid()));
+    ~Folder() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } folder;
+  return folder.path;
+}
+
 // A fresh folder under the temporary directory for one run.
 inline fs::path FreshFolder(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("feltmoor_run_" + std::to_string(getpid())) / name;
+  const fs::path dir = RunsFolder() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
