@@ -183,12 +183,12 @@ void PlayController::CreateHudWindows() {
     if (panel->Create(device, nullptr, &whole, u"T", 0, 0, 0, 1000, 0)) {
       panel->SetFontByName(u"Small Fonts7", u"", u"res.ark");
       const Rect button{0, 0, 0x2000, 0x2000};
-      struct Spec {
+      struct PanelButton {
         const WCHAR* title;
         DWORD id;
       };
-      const Spec specs[5] = {{u"T", 1001}, {u"O", 1002}, {u"A", 1003}, {u"S", 1003}, {u"?", 1003}};
-      for (const Spec& s : specs) {
+      const PanelButton buttons[5] = {{u"T", 1001}, {u"O", 1002}, {u"A", 1003}, {u"S", 1003}, {u"?", 1003}};
+      for (const PanelButton& s : buttons) {
         if (s.id == 1001 && !PracticeGame()) continue;
         PushButton* b = new PushButton();
         if (!b->Create(device, panel, &button, s.title, 5, 0, 0, s.id, 0)) delete b;

@@ -53,18 +53,18 @@ struct BreakRun {
 };
 
 BreakRun Break(const std::string& name, bool stroke) {
-  RunSpec spec = Spec(name);
-  spec.frames = false;
-  spec.args = {"--seed", "1", "--match", "game=eight,mode=two,race=1,hall=0"};
+  RunOptions opts = Options(name);
+  opts.frames = false;
+  opts.args = {"--seed", "1", "--match", "game=eight,mode=two,race=1,hall=0"};
   const fs::path wav = FreshFolder(name + "_wav") / "break.wav";
-  spec.env["FELTMOOR_AUDIO_WAV"] = wav.string();
+  opts.env["FELTMOOR_AUDIO_WAV"] = wav.string();
   // The break: the stroke key held 1.2 s once the opening flight is over;
   // then the in-game menu (key 0) quits the match ("Quit Match", confirmed),
   // and with it the game.
-  spec.script = stroke ? "8000 hold soft2 1200\n" : "";
-  spec.script.append("14000 key 0\n14100 key up\n14200 key action\n14300 key home\n");
+  opts.script = stroke ? "8000 hold soft2 1200\n" : "";
+  opts.script.append("14000 key 0\n14100 key up\n14200 key action\n14300 key home\n");
   BreakRun r;
-  r.run = RunGame(spec);
+  r.run = RunGame(opts);
   r.wav = ReadWav(wav);
   return r;
 }

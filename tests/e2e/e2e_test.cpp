@@ -18,11 +18,11 @@ using namespace run_support;
 namespace {
 
 GameRun PlayScript(const std::string& name, std::vector<std::string> args = {}) {
-  RunSpec spec = Spec(std::string("e2e_").append(name));
-  spec.script = ReadText(fs::path(FELTMOOR_E2E_DIR) / std::string(name).append(".script"));
+  RunOptions opts = Options(std::string("e2e_").append(name));
+  opts.script = ReadText(fs::path(FELTMOOR_E2E_DIR) / std::string(name).append(".script"));
   args.insert(args.begin(), {"--seed", "1"});
-  spec.args = args;
-  return RunGame(spec);
+  opts.args = args;
+  return RunGame(opts);
 }
 
 long long T(const std::string& line) { return Int(line, "t"); }

@@ -52,10 +52,10 @@ const char kNewCareerScript[] =
 
 TEST(CareerRun, NewCareerFilmMapAndTheGaragesOffersFromTheSeed) {
   for (unsigned seed : {1u, 99u}) {
-    RunSpec spec = Spec("career_new_" + std::to_string(seed));
-    spec.args = {"--seed", std::to_string(seed)};
-    spec.script = kNewCareerScript;
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options("career_new_" + std::to_string(seed));
+    opts.args = {"--seed", std::to_string(seed)};
+    opts.script = kNewCareerScript;
+    const GameRun r = RunGame(opts);
     ASSERT_EQ(r.exitCode, 0) << r.stderrText;
     EXPECT_GE(Find(r, "movie", "\"file\":\"FMIntroM.avi\""), 0);
     const int map = Find(r, "screen", "\"id\":1004");
@@ -111,7 +111,7 @@ namespace {
 // A career's match put on hold, resumed from career select and put on hold
 // again at once: the ball table and the stored set-up come back as they were.
 TEST(CareerRun, AHeldMatchResumesAsItWasHeld) {
-  RunSpec first = Spec("career_hold");
+  RunOptions first = Options("career_hold");
   first.args = {"--seed", "1"};
   std::string script(kNewCareerScript, std::strlen(kNewCareerScript) - std::strlen("23000 key back\n23500 key back\n24000 key left\n24100 key action\n"));
   // Lucky Ida, the one regular $75 pays, is the seventh row with this seed.
@@ -129,7 +129,7 @@ TEST(CareerRun, AHeldMatchResumesAsItWasHeld) {
   ASSERT_EQ(before.size(), 8u + 1384u);
   ASSERT_EQ(before[8 + 31], 1) << "the career's match is on hold";
 
-  RunSpec second = Spec("career_resume");
+  RunOptions second = Options("career_resume");
   second.env["FELTMOOR_HOME"] = (held.folder / "home").string();
   second.script =
       "7000 key action\n7500 key home\n"              // Career Play, Start: the held match resumes

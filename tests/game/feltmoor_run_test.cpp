@@ -41,10 +41,10 @@ void ExpectBacklightRestored(const GameRun& r) {
 }  // namespace
 
 TEST(FeltmoorRun, NewHomeBootsThroughTheSplashToTheMenuAndBackQuits) {
-  RunSpec spec = Spec("boot");
-  spec.env["FELTMOOR_SYSTEM_VOLUME"] = "0x40008000";
-  spec.script = "1000 frame splash1.png\n3000 frame splash2.png\n6500 frame menu.png\n7000 key left\n7100 key action\n8000 quit-check\n";
-  const GameRun r = RunGame(spec);
+  RunOptions opts = Options("boot");
+  opts.env["FELTMOOR_SYSTEM_VOLUME"] = "0x40008000";
+  opts.script = "1000 frame splash1.png\n3000 frame splash2.png\n6500 frame menu.png\n7000 key left\n7100 key action\n8000 quit-check\n";
+  const GameRun r = RunGame(opts);
   ASSERT_EQ(r.exitCode, 0) << r.stderrText;
   ExpectInOrder(r, {{"save", "\"fmPrefs.dat\",\"bytes\":138"},
                     {"screen", "\"id\":1000,\"name\":\"MainMenuScreen\""},
@@ -86,12 +86,12 @@ TEST(FeltmoorRun, NewHomeBootsThroughTheSplashToTheMenuAndBackQuits) {
 }
 
 TEST(FeltmoorRun, TooLittleProgramMemoryShowsTheMessageAndTouchesNothing) {
-  RunSpec spec = Spec("memory_short");
-  spec.env["FELTMOOR_PROGRAM_MEMORY"] = "4499999";
-  spec.script = "100 key back\n";
-  spec.registry = true;
-  spec.registryJson = kBacklight;
-  const GameRun r = RunGame(spec);
+  RunOptions opts = Options("memory_short");
+  opts.env["FELTMOOR_PROGRAM_MEMORY"] = "4499999";
+  opts.script = "100 key back\n";
+  opts.registry = true;
+  opts.registryJson = kBacklight;
+  const GameRun r = RunGame(opts);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   ASSERT_EQ(r.log.size(), 2u);
   EXPECT_EQ(Str(r.log[0], "event"), "message");
@@ -101,10 +101,10 @@ TEST(FeltmoorRun, TooLittleProgramMemoryShowsTheMessageAndTouchesNothing) {
   EXPECT_FALSE(fs::exists(r.folder / "home"));
   EXPECT_EQ(RegistryAfter(r), kBacklight);
 
-  spec.name = "memory_enough";
-  spec.env["FELTMOOR_PROGRAM_MEMORY"] = "4500000";
-  spec.script = "7000 key left\n7100 key action\n";
-  const GameRun enough = RunGame(spec);
+  opts.name = "memory_enough";
+  opts.env["FELTMOOR_PROGRAM_MEMORY"] = "4500000";
+  opts.script = "7000 key left\n7100 key action\n";
+  const GameRun enough = RunGame(opts);
   EXPECT_EQ(enough.exitCode, 0);
   EXPECT_GE(Find(enough, "screen", "MainMenuScreen"), 0);
 }
@@ -121,31 +121,31 @@ TEST(FeltmoorRun, BacklightTimeoutsComeBackHoweverTheGameEnds) {
       {"close_in_movie", {"--movie", "2"}, "1000 close\n"},
   };
   for (const auto& c : kCases) {
-    RunSpec spec = Spec(c.name);
-    spec.args = c.args;
-    spec.script = c.script;
-    spec.registry = true;
-    spec.registryJson = kBacklight;
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options(c.name);
+    opts.args = c.args;
+    opts.script = c.script;
+    opts.registry = true;
+    opts.registryJson = kBacklight;
+    const GameRun r = RunGame(opts);
     EXPECT_EQ(r.exitCode, 0) << c.name << r.stderrText;
     ExpectBacklightRestored(r);
   }
   // Values that did not exist are gone again; other keys stay as they were.
-  RunSpec spec = Spec("absent_values");
-  spec.script = "7000 key left\n7100 key action\n";
-  spec.registry = true;
-  spec.registryJson = "{\"HKEY_CURRENT_USER\\\\ControlPanel\\\\Backlight\": {\"ACTimeout\": 60000}, "
+  RunOptions opts = Options("absent_values");
+  opts.script = "7000 key left\n7100 key action\n";
+  opts.registry = true;
+  opts.registryJson = "{\"HKEY_CURRENT_USER\\\\ControlPanel\\\\Backlight\": {\"ACTimeout\": 60000}, "
                       "\"HKEY_CURRENT_USER\\\\Other\": {\"Kept\": 7}}";
-  const GameRun r = RunGame(spec);
+  const GameRun r = RunGame(opts);
   EXPECT_EQ(r.exitCode, 0);
   const std::string reg = RegistryAfter(r);
   EXPECT_TRUE(Has(reg, "\"ACTimeout\": 60000")) << reg;
   EXPECT_FALSE(Has(reg, "BatteryTimeout")) << reg;
   EXPECT_TRUE(Has(reg, "\"Kept\": 7")) << reg;
   // A registry file that did not exist holds the key without values.
-  spec.name = "new_registry";
-  spec.registryJson.clear();
-  const GameRun fresh = RunGame(spec);
+  opts.name = "new_registry";
+  opts.registryJson.clear();
+  const GameRun fresh = RunGame(opts);
   EXPECT_EQ(fresh.exitCode, 0);
   EXPECT_FALSE(Has(RegistryAfter(fresh), "Timeout")) << RegistryAfter(fresh);
   EXPECT_TRUE(Has(RegistryAfter(fresh), "Backlight")) << RegistryAfter(fresh);
@@ -159,15 +159,15 @@ TEST(FeltmoorRun, TheScreenTakenAwayAndGivenBackShowsTheSameFrame) {
   // In the match: once the opening flight is over and the player aims.
   } kCases[] = {{"menu", {}, 6500}, {"match", {"--match", "hall=2"}, 6000}};
   for (const auto& c : kCases) {
-    RunSpec spec = Spec(std::string("deactivate_") + c.name);
-    spec.args = c.args;
+    RunOptions opts = Options(std::string("deactivate_") + c.name);
+    opts.args = c.args;
     const int t = c.from;
-    spec.script = std::to_string(t) + " frame before.png\n" + std::to_string(t + 100) + " deactivate\n" +
+    opts.script = std::to_string(t) + " frame before.png\n" + std::to_string(t + 100) + " deactivate\n" +
                   std::to_string(t + 150) + " key action\n" +  // dropped while the screen is taken
                   std::to_string(t + 200) + " frame during1.png\n" + std::to_string(t + 1500) + " frame during2.png\n" +
                   std::to_string(t + 2100) + " activate\n" + std::to_string(t + 2400) + " frame after.png\n" +
                   std::to_string(t + 2500) + " close\n";
-    const GameRun r = RunGame(spec);
+    const GameRun r = RunGame(opts);
     EXPECT_EQ(r.exitCode, 0) << c.name << r.stderrText;
     EXPECT_TRUE(Frame(r, "during1.png").AllOf(0xFF00FF)) << c.name;
     EXPECT_TRUE(Frame(r, "during2.png").AllOf(0xFF00FF)) << c.name;
@@ -194,10 +194,10 @@ TEST(FeltmoorRun, ClosingTheWindowQuitsPromptlyAfterSaving) {
       {"splash", {}, 3000, 6300},
   };
   for (const auto& c : kCases) {
-    RunSpec spec = Spec(std::string("close_") + c.name);
-    spec.args = c.args;
-    spec.script = std::to_string(c.closeAt) + " close\n";
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options(std::string("close_") + c.name);
+    opts.args = c.args;
+    opts.script = std::to_string(c.closeAt) + " close\n";
+    const GameRun r = RunGame(opts);
     EXPECT_EQ(r.exitCode, 0) << c.name << r.stderrText;
     ASSERT_FALSE(r.log.empty());
     const std::string& quit = r.log.back();
@@ -212,10 +212,10 @@ TEST(FeltmoorRun, ClosingTheWindowQuitsPromptlyAfterSaving) {
 TEST(FeltmoorRun, EveryHallLoadsItsTableAndItsOwnPicture) {
   std::vector<Image> frames;
   for (int hall = 0; hall < 6; ++hall) {
-    RunSpec spec = Spec("hall" + std::to_string(hall));
-    spec.args = {"--match", "hall=" + std::to_string(hall) + ",seed=11"};
-    spec.script = "1000 frame hall.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n";
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options("hall" + std::to_string(hall));
+    opts.args = {"--match", "hall=" + std::to_string(hall) + ",seed=11"};
+    opts.script = "1000 frame hall.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n";
+    const GameRun r = RunGame(opts);
     ASSERT_EQ(r.exitCode, 0) << hall << r.stderrText;
     const int start = Find(r, "match_start");
     ASSERT_GE(start, 0);
@@ -235,10 +235,10 @@ TEST(FeltmoorRun, EveryHallLoadsItsTableAndItsOwnPicture) {
 
 TEST(FeltmoorRun, TheSeedChoosesTheRack) {
   auto rack = [](const char* name, const char* seed) {
-    RunSpec spec = Spec(name);
-    spec.args = {"--match", std::string("game=nine,mode=practice,seed=") + seed};
-    spec.script = "1000 frame rack.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n";
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options(name);
+    opts.args = {"--match", std::string("game=nine,mode=practice,seed=") + seed};
+    opts.script = "1000 frame rack.png\n1500 key 0\n1600 key up\n1700 key action\n1800 key home\n";
+    const GameRun r = RunGame(opts);
     EXPECT_EQ(r.exitCode, 0) << r.stderrText;
     return Frame(r, "rack.png");
   };
@@ -249,17 +249,17 @@ TEST(FeltmoorRun, TheSeedChoosesTheRack) {
 }
 
 TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
-  RunSpec spec = Spec("match_options");
-  spec.args = {"--match", "game=straight,mode=computer,hall=3,race=25,level=9"};
-  spec.script = "500 key 0\n600 key up\n700 key action\n800 key home\n";
-  const GameRun r = RunGame(spec);
+  RunOptions opts = Options("match_options");
+  opts.args = {"--match", "game=straight,mode=computer,hall=3,race=25,level=9"};
+  opts.script = "500 key 0\n600 key up\n700 key action\n800 key home\n";
+  const GameRun r = RunGame(opts);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string start = FirstLine(r, "match_start");
   EXPECT_TRUE(Has(start, "\"game\":\"straight\",\"mode\":\"computer\",\"hall\":3,\"table\":[2519040,1259520],"
                          "\"race\":25,\"level\":9"))
       << start;
   for (const char* bad : {"game=snooker", "hall=6", "level=15", "mode=solo", "race=x", "colour=red", "hall"}) {
-    RunSpec refused = Spec("match_bad");
+    RunOptions refused = Options("match_bad");
     refused.args = {"--match", bad};
     refused.script = "100 key 0\n200 key up\n300 key action\n400 key home\n";
     const GameRun b = RunGame(refused);
@@ -270,12 +270,12 @@ TEST(FeltmoorRun, MatchOptionsReachTheSetUp) {
 }
 
 TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
-  RunSpec spec = Spec("movie1");
-  spec.args = {"--movie", "1"};
+  RunOptions opts = Options("movie1");
+  opts.args = {"--movie", "1"};
   // The last step keeps the runner's Back presses (which would end the movie)
   // beyond the movie's end.
-  spec.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n5000 frame late.png\n";
-  const GameRun r = RunGame(spec);
+  opts.script = "500 frame a.png\n1200 frame b.png\n2000 frame c.png\n5000 frame late.png\n";
+  const GameRun r = RunGame(opts);
   EXPECT_EQ(r.exitCode, 0) << r.stderrText;
   const std::string line = FirstLine(r, "movie");
   EXPECT_TRUE(Has(line, "\"index\":1,\"file\":\"HawgPenM.avi\",\"played\":true")) << line;
@@ -286,18 +286,18 @@ TEST(FeltmoorRun, MoviesPlayToTheirEndOrAKey) {
   EXPECT_FALSE(a == b);
   EXPECT_FALSE(b == c);
 
-  spec.name = "movie1_key";
-  spec.script = "500 key action\n";
-  const GameRun cut = RunGame(spec);
+  opts.name = "movie1_key";
+  opts.script = "500 key action\n";
+  const GameRun cut = RunGame(opts);
   EXPECT_EQ(cut.exitCode, 0);
   const std::string ended = FirstLine(cut, "movie");
   EXPECT_TRUE(Has(ended, "\"played\":true")) << ended;
   EXPECT_LE(Int(ended, "t"), 500 + 523 + 100);  // the key, then the soundtrack's two device buffers drained
 
-  spec.name = "movie7";
-  spec.args = {"--movie", "7"};
-  spec.script = "100 key back\n";
-  const GameRun lose = RunGame(spec);
+  opts.name = "movie7";
+  opts.args = {"--movie", "7"};
+  opts.script = "100 key back\n";
+  const GameRun lose = RunGame(opts);
   EXPECT_EQ(lose.exitCode, 0);
   EXPECT_TRUE(Has(FirstLine(lose, "movie"), "\"index\":7,\"file\":\"LoseM.avi\",\"played\":false"));
 }
@@ -322,11 +322,11 @@ TEST(FeltmoorRun, MissingOrCutContentStillBootsAndQuits) {
       {"cut_movie", content, {"--movie", "2"}, "3000 frame m.png\n"},
   };
   for (const auto& c : kCases) {
-    RunSpec spec = Spec(c.name);
-    spec.content = c.content.string();
-    spec.args = c.args;
-    spec.script = c.script;
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options(c.name);
+    opts.content = c.content.string();
+    opts.args = c.args;
+    opts.script = c.script;
+    const GameRun r = RunGame(opts);
     EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.stderrText;
     EXPECT_FALSE(Has(r.stderrText, "Sanitizer")) << r.stderrText;
     ASSERT_FALSE(r.log.empty()) << c.name;
@@ -351,16 +351,16 @@ TEST(FeltmoorRun, BadScriptsAreRefusedBeforeAnythingRuns) {
       {"100 quit-check now\n", 1},
   };
   for (const auto& c : kCases) {
-    RunSpec spec = Spec("bad_script");
-    spec.script = c.script;
-    const GameRun r = RunGame(spec);
+    RunOptions opts = Options("bad_script");
+    opts.script = c.script;
+    const GameRun r = RunGame(opts);
     EXPECT_EQ(r.exitCode, 2) << c.script;
     EXPECT_TRUE(Has(r.stderrText, "script.txt:" + std::to_string(c.line) + ":")) << c.script << r.stderrText;
     EXPECT_EQ(std::count(r.stderrText.begin(), r.stderrText.end(), '\n'), 1) << r.stderrText;
     EXPECT_TRUE(r.log.empty()) << c.script;
     EXPECT_FALSE(fs::exists(r.folder / "home")) << c.script;
   }
-  RunSpec none = Spec("no_script");
+  RunOptions none = Options("no_script");
   none.frames = false;
   const GameRun r = RunGame(none);
   EXPECT_EQ(r.exitCode, 2);
@@ -368,20 +368,20 @@ TEST(FeltmoorRun, BadScriptsAreRefusedBeforeAnythingRuns) {
 }
 
 TEST(FeltmoorRun, RunsThatDoNotEndOnTheirOwnGetTheirOwnExitCodes) {
-  RunSpec left = Spec("left_running");
+  RunOptions left = Options("left_running");
   left.args = {"--match", "hall=0"};
   left.script = "500 key back\n";  // Back does not leave the match; only "0" does
   const GameRun still = RunGame(left);
   EXPECT_EQ(still.exitCode, 3);
   EXPECT_EQ(Find(still, "quit"), -1);
 
-  RunSpec limited = Spec("time_limit");
+  RunOptions limited = Options("time_limit");
   limited.args = {"--max-ms", "3000"};
   limited.script = "100 key action\n";
   const GameRun late = RunGame(limited);
   EXPECT_EQ(late.exitCode, 4);
 
-  RunSpec check = Spec("quit_check");
+  RunOptions check = Options("quit_check");
   check.script = "6500 quit-check\n7000 key left\n7100 key action\n";
   const GameRun early = RunGame(check);
   EXPECT_EQ(early.exitCode, 5);
@@ -389,7 +389,7 @@ TEST(FeltmoorRun, RunsThatDoNotEndOnTheirOwnGetTheirOwnExitCodes) {
 
   // The Back and Home presses after the script do not leave the main menu:
   // the run is still going.
-  RunSpec tail = Spec("tail_backs");
+  RunOptions tail = Options("tail_backs");
   tail.script = "100 frame a.png\n";
   const GameRun ended = RunGame(tail);
   EXPECT_EQ(ended.exitCode, 3);

@@ -25,11 +25,11 @@ long long StartTime(const std::string& options) {
   static std::map<std::string, long long> known;
   auto it = known.find(options);
   if (it != known.end()) return it->second;
-  RunSpec spec = Spec("t0");
-  spec.args = MatchArgs(options);
-  spec.frames = false;
-  spec.script = "1 key 0\n";
-  const GameRun r = RunGame(spec);
+  RunOptions opts = Options("t0");
+  opts.args = MatchArgs(options);
+  opts.frames = false;
+  opts.script = "1 key 0\n";
+  const GameRun r = RunGame(opts);
   const int i = Find(r, "match_start");
   const long long t = i >= 0 ? Int(r.log[static_cast<std::size_t>(i)], "t") : 0;
   known[options] = t;
@@ -59,11 +59,11 @@ GameRun Play(const std::string& name, const std::string& options, const std::fun
              bool frames = false) {
   Script s(StartTime(options));
   steps(s);
-  RunSpec spec = Spec(name);
-  spec.args = MatchArgs(options);
-  spec.frames = frames;
-  spec.script = s.Text();
-  return RunGame(spec);
+  RunOptions opts = Options(name);
+  opts.args = MatchArgs(options);
+  opts.frames = frames;
+  opts.script = s.Text();
+  return RunGame(opts);
 }
 
 std::vector<long long> CommandIds(const GameRun& r) {

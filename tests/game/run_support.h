@@ -60,7 +60,7 @@ inline fs::path FreshFolder(const std::string& name) {
   return dir;
 }
 
-struct RunSpec {
+struct RunOptions {
   std::string name;
   std::string script;                     // the script's text (empty: no --script)
   std::vector<std::string> args;          // further options
@@ -71,30 +71,30 @@ struct RunSpec {
   std::string registryJson;     // its contents before the run (empty: no file)
 };
 
-inline RunSpec Spec(const std::string& name) {
-  RunSpec s;
+inline RunOptions Options(const std::string& name) {
+  RunOptions s;
   s.name = name;
   return s;
 }
 
-inline GameRun RunGame(const RunSpec& spec) {
+inline GameRun RunGame(const RunOptions& opts) {
   GameRun r;
-  r.folder = FreshFolder(spec.name);
-  std::string cmd = "env FELTMOOR_BACKEND=headless FELTMOOR_DATA=" + Quote(spec.content) +
+  r.folder = FreshFolder(opts.name);
+  std::string cmd = "env FELTMOOR_BACKEND=headless FELTMOOR_DATA=" + Quote(opts.content) +
                     " FELTMOOR_HOME=" + Quote((r.folder / "home").string()) + " ASAN_OPTIONS=detect_leaks=0";
-  for (const auto& [k, v] : spec.env) cmd += " " + k + "=" + Quote(v);
-  if (spec.registry) {
-    if (!spec.registryJson.empty()) WriteText(r.folder / "registry.json", spec.registryJson);
+  for (const auto& [k, v] : opts.env) cmd += " " + k + "=" + Quote(v);
+  if (opts.registry) {
+    if (!opts.registryJson.empty()) WriteText(r.folder / "registry.json", opts.registryJson);
     cmd += " FELTMOOR_REGISTRY=" + Quote((r.folder / "registry.json").string());
   }
   cmd += " " + Quote(FELTMOOR_PATH);
-  if (!spec.script.empty()) {
-    WriteText(r.folder / "script.txt", spec.script);
+  if (!opts.script.empty()) {
+    WriteText(r.folder / "script.txt", opts.script);
     cmd += " --script " + Quote((r.folder / "script.txt").string());
   }
-  if (spec.frames) cmd += " --frames " + Quote((r.folder / "frames").string());
+  if (opts.frames) cmd += " --frames " + Quote((r.folder / "frames").string());
   cmd += " --log " + Quote((r.folder / "log.jsonl").string());
-  for (const std::string& a : spec.args) cmd.append(" ").append(Quote(a));
+  for (const std::string& a : opts.args) cmd.append(" ").append(Quote(a));
   cmd += " 2>" + Quote((r.folder / "stderr.txt").string());
   const int status = std::system(cmd.c_str());
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -108,11 +108,11 @@ int Create(const std::vector<std::string>& args) {
     std::string name, file;
     if (args[i] == "--name") {
       if (i + 1 >= args.size()) throw BadArguments("--name needs NAME=FILE");
-      std::string spec = args[++i];
-      std::size_t eq = spec.find('=');
-      if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) throw BadArguments("--name needs NAME=FILE, got " + spec);
-      name = spec.substr(0, eq);
-      file = spec.substr(eq + 1);
+      std::string pair = args[++i];
+      std::size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0 || eq + 1 == pair.size()) throw BadArguments("--name needs NAME=FILE, got " + pair);
+      name = pair.substr(0, eq);
+      file = pair.substr(eq + 1);
     } else if (args[i].rfind("--name=", 0) == 0) {
       throw BadArguments("write --name NAME=FILE as two arguments");
     } else if (args[i].size() > 1 && args[i][0] == '-') {
