@@ -280,6 +280,15 @@ void SetOverheadCamera(Camera* camera, int hall) {
 
 }  // namespace
 
+void PlayController::ShowTableFromAbove() {
+  if (!cameraSaved) {
+    cameraSaved = 1;
+    SaveCamera();
+  }
+  SetOverheadCamera(camera, hall);
+  redraw |= kRedrawScene;
+}
+
 void PlayController::ExecuteCommand(int id) {
   LogCommand(id);
   lastCommand = id;
@@ -355,12 +364,7 @@ void PlayController::ExecuteCommand(int id) {
       break;
     case CommandPickBall:
       current = freeMove;
-      if (!cameraSaved) {
-        cameraSaved = 1;
-        SaveCamera();
-      }
-      SetOverheadCamera(camera, hall);
-      redraw |= kRedrawScene;
+      ShowTableFromAbove();
       break;
     case CommandInstantReplay:
       cueStickShown = 0;
@@ -383,12 +387,7 @@ void PlayController::ExecuteCommand(int id) {
       break;
     case CommandCallPocket:
       current = callPocket;
-      if (!cameraSaved) {
-        cameraSaved = 1;
-        SaveCamera();
-      }
-      SetOverheadCamera(camera, hall);
-      redraw |= kRedrawScene;
+      ShowTableFromAbove();
       highlighted = 5;
       break;
     case CommandReRun:

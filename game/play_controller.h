@@ -101,6 +101,8 @@ class PlayController : public InputState {
   // cancelled, the cue ball back where the turn found it.
   void AbandonComputerTurn();
   void SaveCamera();
+  // The camera saved once (for RestoreCamera) and set above the table.
+  void ShowTableFromAbove();
   void RestoreCamera();
 
   // The guard of the view keys: the computer's turn, a shot, an instant replay
